@@ -1,0 +1,22 @@
+// The node paths that the dump being written has added, in insertion order, with a hashed
+// look-up that ignores letter case (the platform's Unicode case mapping).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TAddedPaths {
+ public:
+  // Position of `path` in insertion order, ignoring case; -1 when absent.
+  int IndexOf(const std::string& path) const;
+  // The path as it was spelled when added.
+  const std::string& At(int index) const { return paths_[static_cast<std::size_t>(index)]; }
+  void Add(const std::string& path);
+  void Clear();
+  int Count() const { return static_cast<int>(paths_.size()); }
+
+ private:
+  std::vector<std::string> paths_;
+  std::unordered_map<std::string, int> index_;  // upper-cased path -> first position
+};

@@ -1,0 +1,60 @@
+// The repository records: one per folder, file, file revision and version label.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Timestamps are packed MS-DOS dates and times (date in the high 16 bits, two-second
+// resolution); compared as signed integers they order by time.
+
+struct TTCFolderRecord {
+  std::string Name;
+  std::string TCPath;
+  std::string LocalFolder;
+  std::uint32_t ID = 0;
+  std::uint32_t ParentID = 0;
+  std::int32_t FolderCount = 0;
+  std::int32_t FileCount = 0;
+};
+
+struct TTCFileRecord {
+  std::string Name;
+  std::string LocalPath;
+  std::string LockedBy;
+  std::uint32_t ID = 0;
+  std::uint32_t ParentID = 0;
+  std::uint32_t AncestorID = 0;
+  std::int32_t Modified = 0;
+  std::int32_t Timestamp = 0;
+  std::int32_t CompressedSize = 0;
+  std::int32_t RevisionCount = 0;
+  std::int32_t ShareCount = 0;
+  std::int32_t Status = 0;
+  bool IsVirtual = false;
+  bool Frozen = false;
+};
+
+struct TTCFileRevisionRecord {
+  std::string Name;
+  std::string Author;
+  std::string Comments;
+  std::string LockedBy;
+  std::uint32_t ID = 0;
+  std::uint32_t ParentID = 0;
+  std::int32_t Modified = 0;
+  std::int32_t Timestamp = 0;
+  std::int32_t CompressedSize = 0;
+  std::int32_t OriginalSize = 0;
+  std::int32_t CRC = 0;
+  std::int32_t VerCount = 0;
+  std::int32_t PromoCount = 0;
+};
+
+struct TTCLabelRecord {
+  std::int32_t LabelType = 0;
+  std::string Name;
+  std::string Comments;
+  std::uint32_t ID = 0;
+  std::int32_t Timestamp = 0;
+  bool Written = false;
+};

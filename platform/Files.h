@@ -1,0 +1,83 @@
+// File operations of the dump writer, with 64-bit sizes. Paths are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A failed file operation: what failed, on what path, and the system's reason, as in
+// "cannot open file 'x': Access is denied".
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool FileExists(const std::string& path);       // a file, not a directory
+bool DirectoryExists(const std::string& path);
+
+// Names (not paths) of the entries of `dir`, "." and ".." left out, sorted by name.
+// Throws FileError when the directory cannot be listed.
+std::vector<std::string> ListDirectory(const std::string& dir);
+
+// Clears the read-only attribute and deletes the file; false (with the reason in
+// `error`) when it could not be deleted.
+bool DeleteFileForced(const std::string& path, std::string& error);
+
+// A file written from the start: created, or an existing one emptied, not shared with
+// other programs while open. Every failure throws FileError naming the path.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();  // closes without reporting; call Close() to learn of failures
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(const void* data, std::size_t size);
+  void Close();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::intptr_t handle_ = -1;
+};
+
+// A file read from the start in chunks.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);  // throws FileError
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::uint64_t Size() const;  // throws FileError
+  // Reads up to `size` bytes; 0 at the end. Throws FileError on a read error.
+  std::size_t Read(void* data, std::size_t size);
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::intptr_t handle_ = -1;
+};
+
+// A folder of our own inside `parent`, with a unique name; it and everything in it are
+// removed when the object is destroyed. Nothing else in `parent` is touched.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::string& parent);  // throws FileError
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Deletes every entry inside the folder (not the folder itself).
+  void Empty();
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The dump file: one buffered output stream. A failed write, flush or close throws
+// DumpWriteError naming the file and the system's reason.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class OutputFile;
+}
+
+class DumpWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TDumpStream {
+ public:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
+  // Creates the file, or empties an existing one. Throws platform::FileError.
+  explicit TDumpStream(const std::string& path);
+  ~TDumpStream();  // closes quietly; call Close() to learn of failures
+  TDumpStream(const TDumpStream&) = delete;
+  TDumpStream& operator=(const TDumpStream&) = delete;
+
+  void Write(const void* data, std::size_t size);
+  void Write(std::string_view text) { Write(text.data(), text.size()); }
+  // Flushes and closes; throws DumpWriteError on failure.
+  void Close();
+  const std::string& Path() const;
+
+ private:
+  void Flush();
+  std::unique_ptr<platform::OutputFile> file_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};

@@ -1,0 +1,35 @@
+// Dump text primitives: UTF-8 text, property blocks and svn:date values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "svndump/DumpStream.h"
+
+// Writes the UTF-8 bytes of `text` (the system's texts are UTF-8 already).
+void WriteDumpString(TDumpStream& stream, const std::string& text);
+
+// The properties of one revision or node, in the order added.
+class TSVNPropertyRecord {
+ public:
+  // An empty value is left out; the same key twice is stored twice.
+  void AddProperty(const std::string& key, const std::string& value);
+  void Clear();
+  // "K n\nkey\nV n\nvalue\n" per pair, then "PROPS-END\n"; lengths in UTF-8 bytes.
+  void GetPropsText(std::string& text) const;
+
+ private:
+  std::vector<std::string> Items;  // key, value, key, value, ...
+};
+
+// A log message as Subversion accepts it: every CR LF and lone CR becomes LF.
+std::string NormalizeLogText(const std::string& text);
+
+// "yyyy-mm-ddThh:nn:ss.0Z" from a packed DOS date and time. Throws InvalidDateError for
+// a field out of range.
+class InvalidDateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+std::string FormatSvnDate(std::int32_t timestamp);

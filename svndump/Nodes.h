@@ -1,0 +1,31 @@
+// Node records of the trunk side: directory nodes and file nodes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/TCallbackData.h"
+#include "svndump/DumpStream.h"
+#include "svndump/DumpText.h"
+
+namespace platform {
+class InputFile;
+}
+
+// One node record. `content` (may be null) supplies `contentLength` bytes, streamed.
+void WriteNodeRecord(TDumpStream& stream, const std::string& path, const std::string& kind,
+                     const std::string& action, platform::InputFile* content,
+                     std::uint64_t contentLength, const TSVNPropertyRecord* props);
+
+// Returns the directory path ("trunk/..." ending in "/") of a folder, writing the directory
+// nodes that the dump does not hold yet.
+std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId);
+
+// Writes the node of one checked-out file under `dirPath` and deletes the file. `nodeName` is
+// the name the node gets (the repository's spelling of the file's own name).
+void WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+                   TSVNPropertyRecord& props, const std::string& fullFileName,
+                   const std::string& nodeName);
+
+// A name made safe as one path segment: "/" and control characters become "_".
+std::string SafePathSegment(const std::string& name);

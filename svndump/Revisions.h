@@ -1,0 +1,21 @@
+// Revision records, tag revisions and the dump driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/TCallbackData.h"
+#include "svndump/DumpStream.h"
+
+// Writes one revision from FileRevisions[first..last]; checks out into `checkOutDir` (the
+// run's private folder). False when `first` is outside the list or a check-out failed.
+bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
+                                   std::int32_t revision, const std::string& checkOutDir);
+
+// Writes the tag revision of one label under the already made-safe `tagName`.
+bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data,
+                              const TTCLabelRecord& label, const std::string& tagName,
+                              std::int32_t revision);
+
+// Writes the whole dump. True when the walk ended (all written, or aborted).
+bool WriteSubversionDump(TCallbackData& data, const std::string& fileName);
