@@ -16,7 +16,7 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-bool FileExists(const std::string& path);       // a file, not a directory
+bool FileExists(const std::string& path);  // a file, not a directory
 bool DirectoryExists(const std::string& path);
 
 // Names (not paths) of the entries of `dir`, "." and ".." left out, sorted by name.

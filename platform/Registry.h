@@ -1,5 +1,22 @@
 // Text values under the current user's registry root. On POSIX the root is a small
-// text file of our own (VARNEL_REGISTRY, else $XDG_CONFIG_HOME/varnel/registry).
+// text file of our own (VARNEL_REGISTRY, else $XDG_CONFIG_HOME/varnel/registry, with
+// XDG_CONFIG_HOME defaulting to ~/.config); a missing file is a missing key.
+//
+// That file is UTF-8 text, one entry per line:
+//
+//   # a comment (also ";"); blank lines are ignored
+//   [\Software\Qsc\Team Coherence]
+//   InstallDir=/opt/tc/
+//   Colours:dword=5
+//
+// A line "[path]" starts a key; the key exists when its line does (a key below it makes
+// it exist too). The lines after it, up to the next key, are its values: the name, an
+// optional ":type", "=", and the value up to the end of the line, nothing trimmed. Types:
+// "sz" (the default, plain text), "expand_sz" (text, read as stored); any other type
+// ("dword", "binary", ...) is a value that is not text. Key paths and value names compare
+// without regard to letter case, as on Windows. A name holding ":" is written with its
+// type (`a:b:sz=...`), since the last ":" starts the type. Names holding "=" and texts
+// holding line breaks cannot be stored.
 #pragma once
 
 #include <optional>
@@ -37,7 +54,14 @@ class RegistryKey {
  private:
   RegistryKey() = default;
   void* handle_ = nullptr;  // HKEY on Windows
-  std::string path_;        // the key path on POSIX
+  std::string path_;        // the key path, as the caller named it
+  std::string file_;        // the registry file on POSIX
 };
+
+// For tests only, so that test code needs no system headers: create a key (with its
+// parents) under the current user's root, and delete a key with everything below it
+// (nothing happens when it is missing). Both throw RegistryError on failure.
+void CreateCurrentUserKeyForTests(const std::string& path);
+void DeleteCurrentUserKeyForTests(const std::string& path);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,8 +11,9 @@
 #include <vector>
 
 namespace platform {
+class InputFile;
 class OutputFile;
-}
+}  // namespace platform
 
 class DumpWriteError : public std::runtime_error {
  public:
@@ -24,12 +26,18 @@ class TDumpStream {
 
   // Creates the file, or empties an existing one. Throws platform::FileError.
   explicit TDumpStream(const std::string& path);
-  ~TDumpStream();  // closes quietly; call Close() to learn of failures
+  // Writes out what is buffered and closes, both quietly, unless a write has failed already;
+  // call Close() to learn of failures.
+  ~TDumpStream();
   TDumpStream(const TDumpStream&) = delete;
   TDumpStream& operator=(const TDumpStream&) = delete;
 
   void Write(const void* data, std::size_t size);
   void Write(std::string_view text) { Write(text.data(), text.size()); }
+  // Copies exactly `size` bytes of `source` from where it stands, read straight into the
+  // buffer chunk by chunk. A read error, or a source that ends early, throws
+  // platform::FileError naming the source.
+  void WriteFrom(platform::InputFile& source, std::uint64_t size);
   // Flushes and closes; throws DumpWriteError on failure.
   void Close();
   const std::string& Path() const;
@@ -39,4 +47,6 @@ class TDumpStream {
   std::unique_ptr<platform::OutputFile> file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  bool failed_ = false;
+  bool closed_ = false;
 };

@@ -7,15 +7,20 @@
 #include "model/TCallbackData.h"
 #include "svndump/DumpStream.h"
 
-// Writes one revision from FileRevisions[first..last]; checks out into `checkOutDir` (the
-// run's private folder). False when `first` is outside the list or a check-out failed.
+namespace platform {
+class PrivateFolder;
+}
+
+// Writes one revision from FileRevisions[first..last]; checks out into `checkOutFolder` (the
+// run's private folder) and empties it after each check-out. False when `first` is outside
+// the list or a check-out failed.
 bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
-                                   std::int32_t revision, const std::string& checkOutDir);
+                                   std::int32_t revision, platform::PrivateFolder& checkOutFolder);
 
 // Writes the tag revision of one label under the already made-safe `tagName`.
-bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data,
-                              const TTCLabelRecord& label, const std::string& tagName,
-                              std::int32_t revision);
+bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
+                              const std::string& tagName, std::int32_t revision);
 
-// Writes the whole dump. True when the walk ended (all written, or aborted).
+// Writes the whole dump. True when the walk ended (all written, or aborted). A lost byte of
+// the dump or of a checked-out file is logged at level 0 and gives false.
 bool WriteSubversionDump(TCallbackData& data, const std::string& fileName);

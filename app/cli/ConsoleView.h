@@ -1,0 +1,50 @@
+// The controller's view on a console: log lines on standard output, a progress bar on
+// standard error, Ctrl+C as the abort button.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/VarnelController.h"
+
+class ConsoleView : public VarnelView {
+ public:
+  explicit ConsoleView(bool drawProgress) : drawProgress_(drawProgress) {}
+  ~ConsoleView() override { EndProgress(); }
+
+  // Who gets the abort request when Ctrl+C has been pressed.
+  void SetController(VarnelController* controller) { controller_ = controller; }
+  // Set from the interrupt handler; seen at the next message pump.
+  static std::atomic<bool> interruptRequested;
+
+  // The outcome line of the last run, empty before one ended.
+  const std::string& Outcome() const { return outcome_; }
+  // Removes the progress bar from the terminal line.
+  void EndProgress();
+
+  void AppendLogLine(const std::string& line) override;
+  void ClearLog() override {}  // what is printed stays printed
+  void SetProgressMaximum(std::int32_t maximum) override;
+  void SetProgressPosition(std::int32_t position) override;
+  void ProcessMessages() override;
+  void SetStartButton(const std::string&, bool) override {}
+  void SetRunControlsEnabled(bool) override {}
+  std::string OutputFileName() const override { return outputFileName_; }
+  void SetOutputFileName(const std::string& name) override { outputFileName_ = name; }
+  void SetTempDirText(const std::string&) override {}
+  void RootsChanged() override {}
+
+ private:
+  void DrawProgress();
+  void EraseProgress();
+
+  bool drawProgress_;
+  bool progressShown_ = false;
+  bool abortSent_ = false;
+  std::int32_t maximum_ = 0;
+  std::int32_t position_ = 0;
+  std::string outputFileName_;
+  std::string outcome_;
+  VarnelController* controller_ = nullptr;
+};

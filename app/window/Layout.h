@@ -1,0 +1,38 @@
+// Where every control of the main window goes, computed from the client size and the DPI.
+// Free of Windows headers, so that it is tested on every platform.
+#pragma once
+
+#include <array>
+
+struct LayoutRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int Right() const { return x + width; }
+  int Bottom() const { return y + height; }
+  bool operator==(const LayoutRect&) const = default;
+};
+
+struct FormLayout {
+  // Panels are drawn (their bevels), not windows of their own.
+  LayoutRect Panel2, Panel1, Panel3;
+  LayoutRect RadioGroup1;
+  std::array<LayoutRect, 4> RadioItems;
+  LayoutRect ButtonStart;
+  LayoutRect GroupBoxRootID, ListBoxRootIDs, ButtonSelectRootID, ButtonRemoveRootId;
+  LayoutRect GroupBoxTempDir, EditTmpDir, ButtonSelectTmpDir;
+  LayoutRect GroupBoxOutputFile, EditOutputFilename, ButtonSelectOutputFile;
+  LayoutRect ProgressBar1, Memo1;
+};
+
+// The client area the window is designed for, at 96 DPI.
+inline constexpr int kDesignClientWidth = 788;
+inline constexpr int kDesignClientHeight = 626;
+inline constexpr int kDesignFontHeight = 11;
+inline constexpr int kDesignListItemHeight = 13;
+
+// A length of the 96-DPI design at `dpi`, rounded to the nearest pixel.
+int ScaleForDpi(int length, int dpi);
+
+FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi);

@@ -1,0 +1,66 @@
+// The program: mapping files, the main window, the message loop, and the end in the order
+// the client needs (its second library goes before the window releases the first).
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/MappingFiles.h"
+#include "app/window/VarnelForm.h"
+#include "app/window/WinText.h"
+#include "tcclient/TCDirectIntf.h"
+
+namespace {
+
+// The shell's folder browser in its new style needs OLE on this thread.
+class OleSession {
+ public:
+  OleSession() : initialized_(SUCCEEDED(OleInitialize(nullptr))) {}
+  ~OleSession() {
+    if (initialized_) OleUninitialize();
+  }
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+
+ private:
+  bool initialized_;
+};
+
+void ShowFatalError(const std::string& message) {
+  MessageBoxW(nullptr, ToWide(message).c_str(), L"Varnel", MB_OK | MB_ICONERROR);
+}
+
+int Run(HINSTANCE instance, int showCommand) {
+  LoadMappingFiles();
+  auto form = std::make_unique<TVarnelForm>(instance);
+  form->Show(showCommand);
+  const int exitCode = RunMessageLoop(*form);
+  AuthorMap.Clear();
+  MimeTypeMap.Clear();
+  UnloadTCDirectInterface();
+  form.reset();
+  return exitCode;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  OleSession ole;
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
+  InitCommonControlsEx(&controls);
+  try {
+    return Run(instance, showCommand);
+  } catch (const std::exception& error) {
+    // Before the window exists (a mapping file that cannot be read) the program ends here.
+    ShowFatalError(error.what());
+  } catch (...) {
+    ShowFatalError("Unknown error");
+  }
+  return 1;
+}

@@ -1,0 +1,92 @@
+#!/bin/sh
+# Times the dump writer end to end with an optimised build, against two references:
+#   1. a generated history of 200,000 file revisions (bench/gen_repository.py defaults):
+#      varnel-cli at verbosity 0, stand-in check-outs included; `svnadmin dump` of the
+#      repository that this dump loads into; and the floor, copying the same content bytes
+#      once, file by file (cp -r of one file per revision).
+#   2. a history holding one 3 GiB file (sparse source): time and peak memory.
+# Targets: Varnel at most half of svnadmin dump and at most 3x the floor; peak RSS of the
+# 3 GiB conversion under 100 MiB.
+#   bench/bench_dump.sh [gen_repository.py options...]
+# BENCH_BUILD_DIR (default build/bench-dump) and BENCH_WORK (default a fresh folder under
+# /tmp, removed afterwards) override the folders; BENCH_SKIP_BIG=1 leaves out part 2.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+build_dir=${BENCH_BUILD_DIR:-$source_dir/build/bench-dump}
+work=${BENCH_WORK:-$(mktemp -d /tmp/varnel-bench-dump.XXXXXX)}
+if [ -z "${BENCH_WORK:-}" ]; then trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT; fi
+mkdir -p "$work"
+
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVARNEL_SANITIZE=OFF -DVARNEL_TESTS=OFF > "$build_dir.configure.log"
+ninja -C "$build_dir" varnel-cli tcsim_main tcsim_core > /dev/null
+cli="$build_dir/bin/varnel-cli"
+# The client is found beside varnel-cli; keep the user's own registry file out of reach.
+export VARNEL_REGISTRY="$work/no-registry"
+
+# timed NAME COMMAND...: runs the command, records "seconds peak-KiB" in $work/NAME.time.
+timed() {
+  name=$1
+  shift
+  /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@"
+  read -r seconds kib < "$work/$name.time"
+  printf '%-28s %8.2f s   peak RSS %8d KiB\n' "$name" "$seconds" "$kib"
+}
+seconds_of() { cut -d' ' -f1 "$work/$1.time"; }
+
+echo "== history of file revisions"
+root=$(python3 "$here/gen_repository.py" "$work/repository" "$@")
+mkdir -p "$work/temp"
+timed varnel-cli env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" \
+  --output "$work/varnel.svndump" --temp "$work/temp" --verbosity 0
+echo "dump: $(du -h "$work/varnel.svndump" | cut -f1)"
+
+svnadmin create "$work/svn"
+svnadmin load -q "$work/svn" < "$work/varnel.svndump"
+echo "loaded: r$(svnlook youngest "$work/svn")"
+timed "svnadmin dump" sh -c 'svnadmin dump -q "$1" > "$2"' sh "$work/svn" "$work/svnadmin.svndump"
+
+# The floor: every revision's content as a file of its own, copied once.
+python3 - "$work/repository/repository.json" "$work/floor" <<'PY'
+import base64, json, os, shutil, sys
+repository = json.load(open(sys.argv[1], encoding="utf-8"))
+source = os.path.dirname(sys.argv[1])
+for f in repository.get("files", []):
+    folder = os.path.join(sys.argv[2], str(f["id"]))
+    os.makedirs(folder, exist_ok=True)
+    for r in f.get("revisions", []):
+        target = os.path.join(folder, str(r["id"]))
+        if "content" in r:
+            shutil.copyfile(os.path.join(source, r["content"]), target)
+        else:
+            data = base64.b64decode(r["base64"]) if "base64" in r else r.get("text", "").encode()
+            open(target, "wb").write(data)
+PY
+sync
+timed "floor (cp -r contents)" cp -r "$work/floor" "$work/floor-copy"
+
+awk -v v="$(seconds_of varnel-cli)" -v s="$(seconds_of "svnadmin dump")" \
+  -v f="$(seconds_of "floor (cp -r contents)")" 'BEGIN {
+    printf "varnel / svnadmin dump = %.2f (target <= 0.5)\n", (s > 0 ? v / s : 0);
+    printf "varnel / floor         = %.2f (target <= 3)\n", (f > 0 ? v / f : 0) }'
+rm -rf "$work/floor" "$work/floor-copy" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
+
+if [ -n "${BENCH_SKIP_BIG:-}" ]; then exit 0; fi
+echo "== one 3 GiB file"
+big="$work/big"
+mkdir -p "$big/repository/content" "$big/temp"
+truncate -s 3G "$big/repository/content/big.bin"
+cat > "$big/repository/repository.json" <<'JSON'
+{"folders": [{"id": 1, "parent": 0, "name": "Big"}],
+ "files": [{"id": 2, "parent": 1, "name": "big.bin", "revisions": [
+   {"id": 3, "name": "1.1", "author": "bench", "comments": "Three GiB",
+    "time": "2010-01-01T10:00:00", "content": "content/big.bin"}]}]}
+JSON
+timed "varnel-cli 3 GiB" env TCSIM_REPOSITORY="$big/repository" "$cli" --root 1 \
+  --output "$big/big.svndump" --temp "$big/temp" --verbosity 0
+echo "dump: $(stat -c %s "$big/big.svndump") bytes"
+awk -v k="$(cut -d' ' -f2 "$work/varnel-cli 3 GiB.time")" 'BEGIN {
+  printf "peak RSS = %.1f MiB (target < 100)\n", k / 1024 }'
+rm -rf "$big"

@@ -1,0 +1,19 @@
+#include "model/AddedPaths.h"
+
+#include "platform/Text.h"
+
+int TAddedPaths::IndexOf(const std::string& path) const {
+  const auto found = index_.find(platform::UpperCase(path));
+  return found == index_.end() ? -1 : found->second;
+}
+
+void TAddedPaths::Add(const std::string& path) {
+  paths_.push_back(path);
+  // emplace keeps an existing entry: a path added twice is found at its first position.
+  index_.emplace(platform::UpperCase(path), static_cast<int>(paths_.size()) - 1);
+}
+
+void TAddedPaths::Clear() {
+  paths_.clear();
+  index_.clear();
+}

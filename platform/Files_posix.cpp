@@ -1,0 +1,252 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+
+namespace platform {
+namespace {
+
+std::string Reason(int error) { return std::system_category().message(error); }
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+  throw FileError(std::string("cannot ") + what + " '" + path + "': " + Reason(error));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class DirectoryStream {
+ public:
+  explicit DirectoryStream(DIR* dir) : dir_(dir) {}
+  ~DirectoryStream() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  DIR* Get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Names in `dir` (an open directory descriptor, which stays open), "." and ".." left out.
+std::vector<std::string> EntriesOf(int dirFd, int& error) {
+  std::vector<std::string> names;
+  error = 0;
+  int copy = dup(dirFd);
+  if (copy < 0) {
+    error = errno;
+    return names;
+  }
+  DirectoryStream dir(fdopendir(copy));
+  if (dir.Get() == nullptr) {
+    error = errno;
+    close(copy);
+    return names;
+  }
+  rewinddir(dir.Get());
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir.Get());
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (!IsDotOrDotDot(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  return names;
+}
+
+// Deletes everything inside the directory open as `dirFd`. Symbolic links are removed
+// as links: nothing outside is ever reached. Returns 0 or the first error.
+int RemoveContents(int dirFd) {
+  int firstError = 0;
+  auto note = [&firstError](int error) {
+    if (firstError == 0) firstError = error;
+  };
+  int error = 0;
+  std::vector<std::string> names = EntriesOf(dirFd, error);
+  if (error != 0) note(error);
+  for (const std::string& name : names) {
+    struct stat info {};
+    if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) note(errno);
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) note(errno);
+      continue;
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(dirFd, name.c_str(), flags);
+    if (fd < 0 && errno == EACCES) {
+      fchmodat(dirFd, name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0);
+      fd = openat(dirFd, name.c_str(), flags);
+    }
+    if (fd < 0) {
+      note(errno);
+      continue;
+    }
+    Descriptor sub(fd);
+    if ((info.st_mode & S_IRWXU) != S_IRWXU) fchmod(fd, (info.st_mode & 07777) | S_IRWXU);
+    if (int subError = RemoveContents(fd); subError != 0) note(subError);
+    if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) note(errno);
+  }
+  return firstError;
+}
+
+int OpenDirectory(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir) {
+  Descriptor fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Get() < 0) Fail("list directory", dir, errno);
+  int error = 0;
+  std::vector<std::string> names = EntriesOf(fd.Get(), error);
+  if (error != 0) Fail("list directory", dir, error);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool DeleteFileForced(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
+    chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
+  }
+  if (unlink(path.c_str()) != 0) {
+    error = Reason(errno);
+    return false;
+  }
+  return true;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail("open file", path_, errno);
+  handle_ = fd;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (handle_ < 0) throw FileError("cannot write file '" + path_ + "': the file is closed");
+  auto bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = write(static_cast<int>(handle_), bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail("write file", path_, errno);
+    }
+    if (written == 0) Fail("write file", path_, ENOSPC);
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void OutputFile::Close() {
+  if (handle_ < 0) return;
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  // After a failed close() the descriptor is gone all the same; it is never retried.
+  if (close(fd) != 0 && errno != EINTR) Fail("close file", path_, errno);
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail("open file", path_, errno);
+  handle_ = fd;
+}
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+std::uint64_t InputFile::Size() const {
+  struct stat info {};
+  if (fstat(static_cast<int>(handle_), &info) != 0) Fail("take the size of file", path_, errno);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t InputFile::Read(void* data, std::size_t size) {
+  for (;;) {
+    ssize_t count = read(static_cast<int>(handle_), data, size);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) Fail("read file", path_, errno);
+  }
+}
+
+PrivateFolder::PrivateFolder(const std::string& parent) {
+  std::random_device random;
+  std::mt19937_64 generator((static_cast<std::uint64_t>(random()) << 32) ^ random() ^
+                            static_cast<std::uint64_t>(getpid()));
+  const std::string base = (!parent.empty() && parent.back() == '/') ? parent : parent + "/";
+  for (int attempt = 0;; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "varnel-%016llx",
+                  static_cast<unsigned long long>(generator()));
+    std::string candidate = base + name;
+    if (mkdir(candidate.c_str(), 0700) == 0) {
+      path_ = std::move(candidate);
+      return;
+    }
+    if (errno != EEXIST || attempt >= 100) Fail("create folder", candidate, errno);
+  }
+}
+
+PrivateFolder::~PrivateFolder() {
+  Descriptor fd(OpenDirectory(path_));
+  if (fd.Get() >= 0) RemoveContents(fd.Get());
+  rmdir(path_.c_str());
+}
+
+void PrivateFolder::Empty() {
+  Descriptor fd(OpenDirectory(path_));
+  if (fd.Get() < 0) Fail("empty folder", path_, errno);
+  if (int error = RemoveContents(fd.Get()); error != 0) Fail("empty folder", path_, error);
+}
+
+}  // namespace platform

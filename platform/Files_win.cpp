@@ -1,0 +1,217 @@
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "platform/Files.h"
+#include "platform/Win32.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& path, DWORD error) {
+  throw FileError(std::string("cannot ") + what + " '" + path + "': " + win32::ErrorText(error));
+}
+
+std::wstring JoinWide(const std::wstring& dir, const wchar_t* name) {
+  std::wstring path = dir;
+  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  return path + name;
+}
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool IsDotOrDotDot(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// Calls `visit` for every entry of `dir` but "." and ".."; returns 0 or the error.
+template <typename Visit>
+DWORD ForEachEntry(const std::wstring& dir, Visit visit) {
+  WIN32_FIND_DATAW data;
+  FindHandle find(FindFirstFileW(JoinWide(dir, L"*").c_str(), &data));
+  if (find.Get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
+  do {
+    if (!IsDotOrDotDot(data.cFileName)) visit(data);
+  } while (FindNextFileW(find.Get(), &data));
+  const DWORD error = GetLastError();
+  return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
+}
+
+// Deletes everything inside `dir`. Junctions and symbolic links are removed as links,
+// so nothing outside is ever reached. Returns 0 or the first error.
+DWORD RemoveContents(const std::wstring& dir) {
+  DWORD firstError = ERROR_SUCCESS;
+  auto note = [&firstError](DWORD error) {
+    if (firstError == ERROR_SUCCESS) firstError = error;
+  };
+  std::vector<std::pair<std::wstring, DWORD>> entries;
+  if (DWORD error = ForEachEntry(dir,
+                                 [&entries](const WIN32_FIND_DATAW& data) {
+                                   entries.emplace_back(data.cFileName, data.dwFileAttributes);
+                                 });
+      error != ERROR_SUCCESS) {
+    note(error);
+  }
+  for (const auto& [name, attributes] : entries) {
+    const std::wstring path = JoinWide(dir, name.c_str());
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (DWORD error = RemoveContents(path); error != ERROR_SUCCESS) note(error);
+      }
+      if (!RemoveDirectoryW(path.c_str())) note(GetLastError());
+    } else if (!DeleteFileW(path.c_str())) {
+      note(GetLastError());
+    }
+  }
+  return firstError;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(win32::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(win32::Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir) {
+  std::vector<std::string> names;
+  const DWORD attributes = GetFileAttributesW(win32::Widen(dir).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) Fail("list directory", dir, GetLastError());
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("list directory", dir, ERROR_DIRECTORY);
+  DWORD error = ForEachEntry(win32::Widen(dir), [&names](const WIN32_FIND_DATAW& data) {
+    names.push_back(win32::Narrow(data.cFileName));
+  });
+  if (error != ERROR_SUCCESS) Fail("list directory", dir, error);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool DeleteFileForced(const std::string& path, std::string& error) {
+  const std::wstring wide = win32::Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  if (!DeleteFileW(wide.c_str())) {
+    error = win32::LastErrorText();
+    return false;
+  }
+  return true;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) Fail("open file", path_, GetLastError());
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (handle_ == -1) throw FileError("cannot write file '" + path_ + "': the file is closed");
+  auto bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes, chunk, &written, nullptr)) {
+      Fail("write file", path_, GetLastError());
+    }
+    if (written == 0) Fail("write file", path_, ERROR_DISK_FULL);
+    bytes += written;
+    size -= written;
+  }
+}
+
+void OutputFile::Close() {
+  if (handle_ == -1) return;
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  if (!CloseHandle(file)) Fail("close file", path_, GetLastError());
+}
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) Fail("open file", path_, GetLastError());
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+InputFile::~InputFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::uint64_t InputFile::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) {
+    Fail("take the size of file", path_, GetLastError());
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t InputFile::Read(void* data, std::size_t size) {
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  DWORD count = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &count, nullptr)) {
+    Fail("read file", path_, GetLastError());
+  }
+  return count;
+}
+
+PrivateFolder::PrivateFolder(const std::string& parent) {
+  std::random_device random;
+  std::mt19937_64 generator((static_cast<std::uint64_t>(random()) << 32) ^ random() ^
+                            GetCurrentProcessId());
+  const std::string base =
+      (!parent.empty() && (parent.back() == '\\' || parent.back() == '/')) ? parent : parent + "\\";
+  for (int attempt = 0;; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "varnel-%016llx",
+                  static_cast<unsigned long long>(generator()));
+    std::string candidate = base + name;
+    if (CreateDirectoryW(win32::Widen(candidate).c_str(), nullptr)) {
+      path_ = std::move(candidate);
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS || attempt >= 100) Fail("create folder", candidate, error);
+  }
+}
+
+PrivateFolder::~PrivateFolder() {
+  const std::wstring wide = win32::Widen(path_);
+  RemoveContents(wide);
+  RemoveDirectoryW(wide.c_str());
+}
+
+void PrivateFolder::Empty() {
+  if (DWORD error = RemoveContents(win32::Widen(path_)); error != ERROR_SUCCESS) {
+    Fail("empty folder", path_, error);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Code page conversion and case mapping by Win32.
+#include <stdexcept>
+
+#include "platform/Text.h"
+#include "platform/Utf8.h"
+#include "platform/Win32.h"
+
+namespace platform {
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  if (utf8::IsAscii(ansi)) return std::string(ansi);
+  const int size = static_cast<int>(ansi.size());
+  int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), length);
+  return win32::Narrow(wide);
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+  if (utf8::IsAscii(text)) return std::string(text);
+  const std::wstring wide = win32::Widen(text);
+  const int size = static_cast<int>(wide.size());
+  // No best-fit mapping: a character the code page lacks becomes "?", never a look-alike.
+  // The UTF-8 code page accepts neither the flag nor a default character.
+  const bool utf8CodePage = GetACP() == CP_UTF8;
+  const DWORD flags = utf8CodePage ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* defaultChar = utf8CodePage ? nullptr : "?";
+  int length =
+      WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, defaultChar, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  if (length > 0) {
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), size, out.data(), length, defaultChar, nullptr);
+  }
+  return out;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out;
+  if (utf8::IsAscii(text)) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
+  }
+  std::wstring wide = win32::Widen(text);
+  const int size = static_cast<int>(wide.size());
+  int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, nullptr, 0,
+                             nullptr, nullptr, 0);
+  if (length <= 0) {
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(size));
+    return win32::Narrow(wide);
+  }
+  std::wstring upper(static_cast<std::size_t>(length), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), length,
+                nullptr, nullptr, 0);
+  return win32::Narrow(upper);
+}
+
+}  // namespace platform

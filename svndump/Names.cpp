@@ -1,0 +1,52 @@
+#include "svndump/Names.h"
+
+#include "platform/Text.h"
+#include "svndump/Nodes.h"
+
+std::string SafePathSegment(const std::string& name) {
+  std::string result;
+  result.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '/' || c < 0x20 || c == 0x7F) {
+      result += '_';
+    } else if (c == 0xC2 && i + 1 < name.size() &&
+               static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+      result += '_';  // U+0080 to U+009F, the C1 controls
+      ++i;
+    } else {
+      result += name[i];
+    }
+  }
+  return result;
+}
+
+std::string TTagNames::Take(const std::string& labelName) {
+  std::string base = SafePathSegment(labelName);
+  if (base.empty() || base == "." || base == "..") base = "_";
+  std::string name = base;
+  for (int suffix = 2; taken_.count(platform::UpperCase(name)) != 0; ++suffix) {
+    name = base + "-" + std::to_string(suffix);
+  }
+  taken_.insert(platform::UpperCase(name));
+  return name;
+}
+
+bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::string stem =
+      platform::UpperCase(dot == std::string::npos ? fileName : fileName.substr(0, dot));
+  return platform::UpperCase(entryName).starts_with(stem);
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}

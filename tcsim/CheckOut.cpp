@@ -1,0 +1,97 @@
+#include "tcsim/CheckOut.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "tcsim/Codes.h"
+#include "tcsim/Content.h"
+#include "tcsim/FsPath.h"
+#include "tcsim/TextOut.h"
+
+namespace tcsim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const Revision* FindRevision(const File& file, const char* ansiName) {
+  for (const Revision& revision : file.revisions) {
+    if (Ansi(revision.name) == ansiName) return &revision;
+  }
+  return nullptr;
+}
+
+// The folder the caller names in ANSI; a separator at its end is fine, as path joining
+// adds one only where none is.
+fs::path TargetFolder(const char* ansiLocalPath) {
+  return PathFromUtf8(platform::AnsiToUtf8(ansiLocalPath));
+}
+
+// A name as the file system sees it after it went through the caller's code page.
+fs::path NameOnDisk(const std::string& name) {
+  return PathFromUtf8(platform::AnsiToUtf8(Ansi(name)));
+}
+
+struct Output {
+  fs::path target;
+  const Content* content;
+};
+
+void MakeReadOnly(const fs::path& path) {
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove, ec);
+}
+
+bool RemoveExisting(const fs::path& path) {
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+  return fs::remove(path, ec) && !ec;
+}
+
+}  // namespace
+
+std::int32_t CheckOutFile(const LoadedRepository& loaded, std::uint32_t fileId,
+                          std::uint32_t* revisionId, TTCCheckOutInfo* info) {
+  if (revisionId != nullptr) *revisionId = 0;
+  if (!loaded.repository) return kLoadFailed;
+  const File* file = loaded.repository->FindFile(fileId);
+  if (file == nullptr) return kObjectNotFound;
+  if (info == nullptr || info->Revision == nullptr) return kRevisionNotFound;
+  const Revision* revision = FindRevision(*file, info->Revision);
+  if (revision == nullptr) return kRevisionNotFound;
+  if (revision->checkOutError != 0) return revision->checkOutError;
+  if (info->LocalPath == nullptr) return kFolderNotFound;
+
+  fs::path folder = TargetFolder(info->LocalPath);
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return kFolderNotFound;
+
+  std::vector<Output> outputs{{folder / NameOnDisk(file->name), &revision->content}};
+  for (const AlsoFile& also : revision->also) {
+    outputs.push_back({folder / NameOnDisk(also.name), &also.content});
+  }
+  // Decide about every existing file before writing any, so a refusal leaves nothing behind.
+  for (const Output& output : outputs) {
+    if (fs::exists(fs::symlink_status(output.target, ec)) && !info->Overwrite) return kFileExists;
+  }
+  for (const Output& output : outputs) {
+    if (fs::exists(fs::symlink_status(output.target, ec)) && !RemoveExisting(output.target)) {
+      return kFileOperationFailed;
+    }
+    if (!WriteContent(*output.content, loaded.folder, output.target)) return kFileOperationFailed;
+    if (file->readOnly) MakeReadOnly(output.target);
+  }
+
+  if (revisionId != nullptr) *revisionId = revision->reportedId;
+  PutText(info->Comments, tcabi::kCheckOutCommentsSize, revision->comments);
+  PutText(info->Extra, tcabi::kCheckOutExtraSize, "");
+  info->VersionID = revision->id;
+  info->AssignVersionID = 0;
+  return 0;
+}
+
+}  // namespace tcsim

@@ -1,0 +1,22 @@
+// The stand-in's own result codes and their built-in texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tcsim/RepositoryStore.h"
+
+namespace tcsim {
+
+constexpr std::int32_t kLoadFailed = -1;
+constexpr std::int32_t kObjectNotFound = -2;
+constexpr std::int32_t kRevisionNotFound = -3;
+constexpr std::int32_t kFileExists = -4;
+constexpr std::int32_t kFolderNotFound = -5;
+constexpr std::int32_t kFileOperationFailed = -6;
+
+// The repository's errorTexts entry for `code`, else the built-in text, else
+// "Unknown error " and the code. For -1 after a failed load: why it failed.
+std::string ErrorText(std::int32_t code, const LoadedRepository& loaded);
+
+}  // namespace tcsim

@@ -1,0 +1,447 @@
+#include "tcsim/Repository.h"
+
+#include <limits>
+#include <new>
+#include <queue>
+#include <stdexcept>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "tcsim/DosTime.h"
+
+namespace tcsim {
+
+const Folder* Repository::FindFolder(std::uint32_t id) const {
+  auto it = folderIndex.find(id);
+  return it == folderIndex.end() ? nullptr : &folders[it->second];
+}
+
+const File* Repository::FindFile(std::uint32_t id) const {
+  auto it = fileIndex.find(id);
+  return it == fileIndex.end() ? nullptr : &files[it->second];
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A value that does not fit; `where` names it as in "files[2].revisions[0].time".
+struct BadValue : std::runtime_error {
+  BadValue(const std::string& where, const std::string& problem)
+      : std::runtime_error(where + ": " + problem) {}
+};
+
+std::string At(const std::string& where, const std::string& key) {
+  return where.empty() ? key : where + "." + key;
+}
+std::string At(const std::string& where, std::size_t index) {
+  return where + "[" + std::to_string(index) + "]";
+}
+
+const Json* Member(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::int64_t ReadInteger(const Json& value, const std::string& where, std::int64_t min,
+                         std::int64_t max) {
+  std::string range =
+      "expected an integer from " + std::to_string(min) + " to " + std::to_string(max);
+  if (!value.is_number_integer()) throw BadValue(where, range);
+  std::int64_t n;
+  if (value.is_number_unsigned()) {
+    auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      throw BadValue(where, range);
+    }
+    n = static_cast<std::int64_t>(u);
+  } else {
+    n = value.get<std::int64_t>();
+  }
+  if (n < min || n > max) throw BadValue(where, range);
+  return n;
+}
+
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kUInt32Max = std::numeric_limits<std::uint32_t>::max();
+
+std::int32_t ReadInt32(const Json& value, const std::string& where) {
+  return static_cast<std::int32_t>(ReadInteger(value, where, kInt32Min, kInt32Max));
+}
+std::uint32_t ReadId(const Json& value, const std::string& where) {
+  return static_cast<std::uint32_t>(ReadInteger(value, where, 1, kUInt32Max));
+}
+std::uint32_t ReadParent(const Json& value, const std::string& where) {
+  return static_cast<std::uint32_t>(ReadInteger(value, where, 0, kUInt32Max));
+}
+
+std::string ReadText(const Json& value, const std::string& where) {
+  if (!value.is_string()) throw BadValue(where, "expected a text");
+  return value.get<std::string>();
+}
+
+bool ReadBool(const Json& value, const std::string& where) {
+  if (!value.is_boolean()) throw BadValue(where, "expected true or false");
+  return value.get<bool>();
+}
+
+const Json& ExpectObject(const Json& value, const std::string& where) {
+  if (!value.is_object()) throw BadValue(where, "expected an object");
+  return value;
+}
+const Json& ExpectArray(const Json& value, const std::string& where) {
+  if (!value.is_array()) throw BadValue(where, "expected an array");
+  return value;
+}
+
+// Optional members: the reader runs only when the key is present.
+template <typename T, typename Read>
+void Optional(const Json& object, const std::string& where, const char* key, T& out, Read read) {
+  if (const Json* value = Member(object, key)) out = read(*value, At(where, key));
+}
+
+std::uint32_t RequiredId(const Json& object, const std::string& where) {
+  const Json* value = Member(object, "id");
+  if (!value) throw BadValue(At(where, "id"), "missing");
+  return ReadId(*value, At(where, "id"));
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string DecodeBase64(const std::string& text, const std::string& where) {
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  std::size_t padding = 0;
+  std::size_t symbols = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      ++padding;
+      ++symbols;
+      continue;
+    }
+    int v = Base64Value(c);
+    if (v < 0 || padding > 0) throw BadValue(where, "invalid base64");
+    ++symbols;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  if (padding > 2 || (padding > 0 && symbols % 4 != 0) || symbols % 4 == 1) {
+    throw BadValue(where, "invalid base64");
+  }
+  return out;
+}
+
+Content ReadContent(const Json& object, const std::string& where) {
+  Content content;
+  int given = 0;
+  if (const Json* text = Member(object, "text")) {
+    content.bytes = ReadText(*text, At(where, "text"));
+    ++given;
+  }
+  if (const Json* base64 = Member(object, "base64")) {
+    content.bytes = DecodeBase64(ReadText(*base64, At(where, "base64")), At(where, "base64"));
+    ++given;
+  }
+  if (const Json* file = Member(object, "content")) {
+    content.relativePath = ReadText(*file, At(where, "content"));
+    if (content.relativePath.empty()) throw BadValue(At(where, "content"), "empty path");
+    content.fromFile = true;
+    ++given;
+  }
+  if (given > 1) throw BadValue(where, "more than one of text, base64 and content");
+  return content;
+}
+
+std::int32_t ReadTime(const Json& object, const std::string& where) {
+  if (const Json* dos = Member(object, "dosTime")) return ReadInt32(*dos, At(where, "dosTime"));
+  if (const Json* time = Member(object, "time")) {
+    std::optional<std::int32_t> packed = PackDosTime(ReadText(*time, At(where, "time")));
+    if (!packed) {
+      throw BadValue(At(where, "time"),
+                     "expected a time \"YYYY-MM-DDTHH:MM:SS\" from 1980 to 2107");
+    }
+    return *packed;
+  }
+  return 0;
+}
+
+Folder ReadFolder(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  Folder f;
+  f.id = RequiredId(json, where);
+  Optional(json, where, "parent", f.parent, ReadParent);
+  Optional(json, where, "name", f.name, ReadText);
+  Optional(json, where, "local", f.local, ReadText);
+  if (const Json* path = Member(json, "path")) f.path = ReadText(*path, At(where, "path"));
+  return f;
+}
+
+AlsoFile ReadAlso(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  AlsoFile also;
+  const Json* name = Member(json, "name");
+  if (!name) throw BadValue(At(where, "name"), "missing");
+  also.name = ReadText(*name, At(where, "name"));
+  also.content = ReadContent(json, where);
+  return also;
+}
+
+Revision ReadRevision(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  Revision r;
+  r.id = RequiredId(json, where);
+  Optional(json, where, "name", r.name, ReadText);
+  Optional(json, where, "author", r.author, ReadText);
+  Optional(json, where, "comments", r.comments, ReadText);
+  Optional(json, where, "lockedBy", r.lockedBy, ReadText);
+  r.dosTime = ReadTime(json, where);
+  r.content = ReadContent(json, where);
+  if (const Json* also = Member(json, "also")) {
+    const Json& list = ExpectArray(*also, At(where, "also"));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      r.also.push_back(ReadAlso(list[i], At(At(where, "also"), i)));
+    }
+  }
+  Optional(json, where, "verCount", r.verCount, ReadInt32);
+  Optional(json, where, "promoCount", r.promoCount, ReadInt32);
+  Optional(json, where, "checkOutError", r.checkOutError, ReadInt32);
+  r.reportedId = r.id;
+  Optional(json, where, "reportedId", r.reportedId, ReadParent);
+  return r;
+}
+
+File ReadFile(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  File f;
+  f.id = RequiredId(json, where);
+  Optional(json, where, "parent", f.parent, ReadParent);
+  Optional(json, where, "name", f.name, ReadText);
+  Optional(json, where, "local", f.local, ReadText);
+  Optional(json, where, "lockedBy", f.lockedBy, ReadText);
+  Optional(json, where, "ancestor", f.ancestor, ReadParent);
+  Optional(json, where, "status", f.status, ReadInt32);
+  Optional(json, where, "virtual", f.isVirtual, ReadBool);
+  Optional(json, where, "frozen", f.frozen, ReadBool);
+  Optional(json, where, "readOnly", f.readOnly, ReadBool);
+  if (const Json* revisions = Member(json, "revisions")) {
+    const Json& list = ExpectArray(*revisions, At(where, "revisions"));
+    std::unordered_set<std::string> names;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      std::string at = At(At(where, "revisions"), i);
+      f.revisions.push_back(ReadRevision(list[i], at));
+      if (!names.insert(f.revisions.back().name).second) {
+        throw BadValue(At(at, "name"),
+                       "a second revision named \"" + f.revisions.back().name + "\"");
+      }
+    }
+  }
+  return f;
+}
+
+Label ReadLabel(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  Label l;
+  l.id = RequiredId(json, where);
+  Optional(json, where, "name", l.name, ReadText);
+  Optional(json, where, "comments", l.comments, ReadText);
+  l.dosTime = ReadTime(json, where);
+  Optional(json, where, "type", l.type, ReadInt32);
+  return l;
+}
+
+std::optional<BrowseAnswer> ReadBrowse(const Json& json, const std::string& where) {
+  BrowseAnswer answer;
+  if (json.is_null()) {
+    answer.cancel = true;
+    return answer;
+  }
+  ExpectObject(json, where);
+  answer.id = RequiredId(json, where);
+  if (const Json* text = Member(json, "text")) answer.text = ReadText(*text, At(where, "text"));
+  return answer;
+}
+
+// A decimal key of `errors` or `errorTexts`.
+std::int64_t ReadKey(const std::string& key, const std::string& where, std::int64_t min,
+                     std::int64_t max) {
+  std::size_t i = 0;
+  bool negative = !key.empty() && key[0] == '-';
+  if (negative) i = 1;
+  if (i == key.size() || key.size() - i > 10) throw BadValue(where, "expected a decimal key");
+  std::int64_t n = 0;
+  for (; i < key.size(); ++i) {
+    if (key[i] < '0' || key[i] > '9') throw BadValue(where, "expected a decimal key");
+    n = n * 10 + (key[i] - '0');
+  }
+  if (negative) n = -n;
+  if (n < min || n > max) throw BadValue(where, "key out of range");
+  return n;
+}
+
+std::map<std::uint32_t, std::int32_t> ReadCodesById(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  std::map<std::uint32_t, std::int32_t> codes;
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    std::string at = At(where, it.key());
+    auto id = static_cast<std::uint32_t>(ReadKey(it.key(), at, 0, kUInt32Max));
+    codes[id] = ReadInt32(it.value(), at);
+  }
+  return codes;
+}
+
+InjectedErrors ReadErrors(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  InjectedErrors e;
+  auto code = [](const Json& v, const std::string& at) { return std::optional(ReadInt32(v, at)); };
+  Optional(json, where, "initialize", e.initialize, code);
+  Optional(json, where, "currentUserName", e.currentUserName, code);
+  Optional(json, where, "currentConnection", e.currentConnection, code);
+  Optional(json, where, "enumLabels", e.enumLabels, code);
+  Optional(json, where, "enumFolders", e.enumFolders, ReadCodesById);
+  Optional(json, where, "enumFiles", e.enumFiles, ReadCodesById);
+  Optional(json, where, "enumRevisions", e.enumRevisions, ReadCodesById);
+  return e;
+}
+
+std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const std::string& where) {
+  ExpectObject(json, where);
+  std::map<std::int32_t, std::string> texts;
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    std::string at = At(where, it.key());
+    auto code = static_cast<std::int32_t>(ReadKey(it.key(), at, kInt32Min, kInt32Max));
+    texts[code] = ReadText(it.value(), at);
+  }
+  return texts;
+}
+
+// Indexes folders and files, checks that every parent exists and that folders form a tree,
+// and fills in the defaults that depend on other entries: paths and counts.
+void Link(Repository& repo) {
+  for (std::size_t i = 0; i < repo.folders.size(); ++i) {
+    if (!repo.folderIndex.emplace(repo.folders[i].id, i).second) {
+      throw BadValue(At(At("", "folders"), i) + ".id",
+                     "a second folder with ID " + std::to_string(repo.folders[i].id));
+    }
+  }
+  for (std::size_t i = 0; i < repo.files.size(); ++i) {
+    if (!repo.fileIndex.emplace(repo.files[i].id, i).second) {
+      throw BadValue(At(At("", "files"), i) + ".id",
+                     "a second file with ID " + std::to_string(repo.files[i].id));
+    }
+  }
+  for (std::size_t i = 0; i < repo.folders.size(); ++i) {
+    Folder& f = repo.folders[i];
+    std::string at = At(At("", "folders"), i);
+    // Walk up to the project; more steps than folders means a cycle.
+    std::vector<const Folder*> chain{&f};
+    std::uint32_t parent = f.parent;
+    while (parent != 0) {
+      const Folder* p = repo.FindFolder(parent);
+      if (!p) throw BadValue(at + ".parent", "no folder with ID " + std::to_string(parent));
+      if (chain.size() > repo.folders.size())
+        throw BadValue(at + ".parent", "folders form a cycle");
+      chain.push_back(p);
+      parent = p->parent;
+    }
+    if (f.parent != 0) repo.folders[repo.folderIndex[f.parent]].folderCount++;
+    if (f.path.empty()) {
+      std::string path = "$";
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += "/" + (*it)->name;
+      f.path = path;
+    }
+  }
+  for (std::size_t i = 0; i < repo.files.size(); ++i) {
+    auto it = repo.folderIndex.find(repo.files[i].parent);
+    if (it == repo.folderIndex.end()) {
+      throw BadValue(At(At("", "files"), i) + ".parent",
+                     "no folder with ID " + std::to_string(repo.files[i].parent));
+    }
+    repo.folders[it->second].fileCount++;
+  }
+}
+
+Repository ReadRepository(const Json& json) {
+  ExpectObject(json, "top level");
+  Repository repo;
+  Optional(json, "", "connection", repo.connection, ReadText);
+  Optional(json, "", "user", repo.user, ReadText);
+  if (const Json* views = Member(json, "views")) {
+    const Json& list = ExpectArray(*views, "views");
+    repo.views.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      repo.views.push_back(ReadText(list[i], At("views", i)));
+    }
+  }
+  Optional(json, "", "activeView", repo.activeView, ReadInt32);
+  if (const Json* folders = Member(json, "folders")) {
+    const Json& list = ExpectArray(*folders, "folders");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      repo.folders.push_back(ReadFolder(list[i], At("folders", i)));
+    }
+  }
+  if (const Json* files = Member(json, "files")) {
+    const Json& list = ExpectArray(*files, "files");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      repo.files.push_back(ReadFile(list[i], At("files", i)));
+    }
+  }
+  if (const Json* labels = Member(json, "labels")) {
+    const Json& list = ExpectArray(*labels, "labels");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      repo.labels.push_back(ReadLabel(list[i], At("labels", i)));
+    }
+  }
+  if (const Json* browse = Member(json, "browse")) repo.browse = ReadBrowse(*browse, "browse");
+  Optional(json, "", "errors", repo.errors, ReadErrors);
+  Optional(json, "", "errorTexts", repo.errorTexts, ReadErrorTexts);
+  Link(repo);
+  return repo;
+}
+
+// nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3, column 7:
+// syntax error ..."; keep the part from the line on.
+std::string SyntaxMessage(const std::string& what) {
+  std::size_t at = what.find("line ");
+  return at == std::string::npos ? what : what.substr(at);
+}
+
+}  // namespace
+
+std::optional<Repository> ParseRepository(std::string_view json, std::string& error) noexcept {
+  try {
+    Json parsed;
+    try {
+      parsed = Json::parse(json.begin(), json.end());
+    } catch (const nlohmann::json::parse_error& e) {
+      error = SyntaxMessage(e.what());
+      return std::nullopt;
+    }
+    return ReadRepository(parsed);
+  } catch (const BadValue& e) {
+    error = e.what();
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "unreadable";
+  }
+  return std::nullopt;
+}
+
+}  // namespace tcsim

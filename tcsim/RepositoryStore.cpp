@@ -1,0 +1,120 @@
+#include "tcsim/RepositoryStore.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "platform/Process.h"
+#include "tcsim/FsPath.h"
+#include "tcsim/SelfPath.h"
+
+namespace tcsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What identifies the loaded file: reloading is needed when any of it changes.
+struct FileStamp {
+  fs::path file;
+  bool exists = false;
+  std::uintmax_t size = 0;
+  fs::file_time_type modified{};
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct Cache {
+  std::optional<FileStamp> stamp;
+  LoadedRepository loaded;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+fs::path RepositoryFolder() {
+  if (std::optional<std::string> env = platform::GetEnv("TCSIM_REPOSITORY"); env && !env->empty()) {
+    return PathFromUtf8(*env);
+  }
+  return LibraryPath().parent_path() / "repository";
+}
+
+FileStamp StampOf(const fs::path& file) {
+  FileStamp stamp;
+  stamp.file = file;
+  std::error_code ec;
+  stamp.exists = fs::is_regular_file(file, ec);
+  if (stamp.exists) {
+    stamp.size = fs::file_size(file, ec);
+    stamp.modified = fs::last_write_time(file, ec);
+  }
+  return stamp;
+}
+
+// Content files are checked here, so that a missing one is named when the repository loads
+// rather than showing up as a failed check-out.
+std::string CheckContentFiles(const Repository& repo, const fs::path& folder) {
+  auto check = [&](const Content& content) -> std::string {
+    if (!content.fromFile) return {};
+    std::error_code ec;
+    fs::path path = folder / PathFromUtf8(content.relativePath);
+    if (fs::is_regular_file(path, ec)) return {};
+    return "content file not found: " + Utf8FromPath(path);
+  };
+  for (const File& file : repo.files) {
+    for (const Revision& revision : file.revisions) {
+      if (std::string problem = check(revision.content); !problem.empty()) return problem;
+      for (const AlsoFile& also : revision.also) {
+        if (std::string problem = check(also.content); !problem.empty()) return problem;
+      }
+    }
+  }
+  return {};
+}
+
+LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
+  LoadedRepository loaded;
+  loaded.folder = folder;
+  std::string prefix = "Cannot load repository file " + Utf8FromPath(stamp.file) + ": ";
+  if (!stamp.exists) {
+    loaded.error = prefix + "file not found";
+    return loaded;
+  }
+  std::ifstream in(stamp.file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    loaded.error = prefix + "cannot read it";
+    return loaded;
+  }
+  std::string problem;
+  std::optional<Repository> repo = ParseRepository(text, problem);
+  if (repo) problem = CheckContentFiles(*repo, folder);
+  if (!problem.empty()) {
+    loaded.error = prefix + problem;
+    return loaded;
+  }
+  loaded.repository = std::make_shared<const Repository>(std::move(*repo));
+  return loaded;
+}
+
+}  // namespace
+
+LoadedRepository CurrentRepository() {
+  Cache& cache = TheCache();
+  fs::path folder = RepositoryFolder();
+  FileStamp stamp = StampOf(folder / "repository.json");
+  if (!cache.stamp || !(*cache.stamp == stamp)) {
+    cache.loaded = Load(folder, stamp);
+    cache.stamp = stamp;
+  }
+  return cache.loaded;
+}
+
+void ForgetRepository() {
+  Cache& cache = TheCache();
+  cache.stamp.reset();
+  cache.loaded = LoadedRepository{};
+}
+
+}  // namespace tcsim

@@ -1,0 +1,27 @@
+// The repository as this library has loaded it: found, read and kept until it changes.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tcsim/Repository.h"
+
+namespace tcsim {
+
+struct LoadedRepository {
+  std::filesystem::path folder;                  // content paths are relative to it
+  std::shared_ptr<const Repository> repository;  // null when loading failed
+  std::string error;                             // why loading failed, naming repository.json
+};
+
+// The repository of TCSIM_REPOSITORY, else of the folder "repository" beside this library.
+// Loaded on first use; loaded again when the folder differs from the one loaded or
+// repository.json's size or modification time changed. Holders of the returned pointer keep
+// their copy alive through a reload.
+LoadedRepository CurrentRepository();
+
+// Forgets the loaded repository; the next use loads it again.
+void ForgetRepository();
+
+}  // namespace tcsim

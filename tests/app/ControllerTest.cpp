@@ -1,0 +1,333 @@
+// The conversion run and the window's settings logic, driven through the controller with
+// a recording view and the stand-in client.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/VarnelController.h"
+#include "platform/Process.h"
+#include "tcclient/TCDirectIntf.h"
+#include "tcclient/TCIntf.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::ScopedEnv;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+class RecordingView : public VarnelView {
+ public:
+  void AppendLogLine(const std::string& line) override { lines.push_back(line); }
+  void ClearLog() override {
+    lines.clear();
+    ++clears;
+  }
+  void SetProgressMaximum(std::int32_t) override { writing = true; }
+  void SetProgressPosition(std::int32_t) override {}
+  void ProcessMessages() override {
+    ++pumps;
+    if (onProcessMessages) onProcessMessages();
+  }
+  void SetStartButton(const std::string& caption, bool enabled) override {
+    startCaption = caption;
+    startEnabled = enabled;
+  }
+  void SetRunControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
+  std::string OutputFileName() const override { return outputFileName; }
+  void SetOutputFileName(const std::string& name) override { outputFileName = name; }
+  void SetTempDirText(const std::string& dir) override { tempDirText = dir; }
+  void RootsChanged() override { ++rootChanges; }
+
+  std::vector<std::string> lines;
+  int clears = 0;
+  int pumps = 0;
+  int rootChanges = 0;
+  bool writing = false;  // the dump writer has begun (it sets up the progress bar)
+  std::string startCaption = "Start Conversion";
+  bool startEnabled = true;
+  bool controlsEnabled = true;
+  std::string outputFileName;
+  std::string tempDirText;
+  std::function<void()> onProcessMessages;
+};
+
+// One project P with a.txt in two revisions of different comments: two groups.
+std::string Repository(const std::string& topLevel = "", const std::string& secondRevision = "",
+                       int activeView = 1) {
+  return R"({"connection": "Build server", "user": "anna", "views": ["Main", "Release"],
+  "activeView": )" +
+         std::to_string(activeView) + R"(,
+  "folders": [{"id": 1, "parent": 0, "name": "P"}, {"id": 3000000000, "parent": 1, "name": "Big"}],
+  "files": [{"id": 10, "parent": 1, "name": "a.txt", "revisions": [
+    {"id": 100, "name": "1.1", "author": "anna", "comments": "first", "time": "2010-01-01T10:00:00", "text": "a\n"},
+    {"id": 101, "name": "1.2", "author": "anna", "comments": "second", "time": "2010-01-02T10:00:00", "text": "b\n")" +
+         secondRevision + R"(}]}])" +
+         topLevel + "}";
+}
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  ControllerTest() { ResetClient(); }
+  ~ControllerTest() override {
+    controller.FormDestroy();
+    ResetClient();
+  }
+
+  static void ResetClient() {
+    ReleaseTCInterface();
+    ResetTCInterface();
+    ResetTCDirectInterface();
+  }
+
+  // Writes the repository, starts the window's settings and lists project P as the root.
+  void Start(const std::string& repositoryJson) {
+    WriteFile(scratch / "repository.json", repositoryJson);
+    controller.FormCreate();
+    controller.AddRoot(1, "P");
+    view.SetOutputFileName(scratch / "out.svndump");
+  }
+
+  void ExpectIdle() {
+    EXPECT_FALSE(controller.Running());
+    EXPECT_EQ(view.startCaption, "Start Conversion");
+    EXPECT_TRUE(view.startEnabled);
+    EXPECT_TRUE(view.controlsEnabled);
+    const TCallbackData& data = controller.Data();
+    EXPECT_TRUE(data.Folders.empty());
+    EXPECT_TRUE(data.Files.empty());
+    EXPECT_TRUE(data.FileRevisions.empty());
+    EXPECT_TRUE(data.Labels.empty());
+  }
+
+  ScratchDir scratch;
+  ScopedEnv repository_{"TCSIM_REPOSITORY", scratch.Path()};
+  ScopedEnv registry_{"VARNEL_REGISTRY", scratch / "registry"};
+  ScopedEnv codePage_{"VARNEL_CODEPAGE", "CP1252"};
+  ScopedEnv browse_{"TCSIM_BROWSE", std::nullopt};
+  ScopedEnv tmp_{"TMP", scratch.Path()};
+  RecordingView view;
+  VarnelController controller{view};
+};
+
+enum class AbortAt { Nowhere, Loading, Writing };
+
+struct OutcomeCase {
+  const char* name;
+  std::string topLevel;
+  std::string secondRevision;
+  AbortAt abortAt;
+  std::vector<std::string> tail;
+};
+
+// A write failure together with an abort cannot arise: the writer sees an abort only
+// between revisions, and then ends with success.
+TEST_F(ControllerTest, OutcomeLinesByLoadWriteAndAbort) {
+  const std::vector<OutcomeCase> cases = {
+      {"load fails", R"(, "errors": {"enumFolders": {"1": -7}})", "", AbortAt::Nowhere,
+       {"Loading TC data failed"}},
+      {"aborted while loading", "", "", AbortAt::Loading,
+       {"Loading TC data failed", "Conversion aborted"}},
+      {"finished", "", "", AbortAt::Nowhere, {"Conversion finished successfully"}},
+      {"aborted while writing", "", "", AbortAt::Writing,
+       {"Conversion finished successfully", "Conversion aborted"}},
+      {"write fails", "", R"(, "checkOutError": -9)", AbortAt::Nowhere,
+       {"Writing SVN dump failed"}},
+  };
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetClient();
+    view = RecordingView();
+    Start(Repository(c.topLevel, c.secondRevision));
+    std::size_t linesAtAbort = 0;
+    bool abortSent = false;
+    view.onProcessMessages = [&] {
+      // What the run shows while it works.
+      EXPECT_TRUE(controller.Running());
+      EXPECT_FALSE(view.controlsEnabled);
+      EXPECT_EQ(view.startCaption, "Abort");
+      EXPECT_FALSE(controller.ActionRemoveRootIDUpdate(true));
+      const bool due = (c.abortAt == AbortAt::Loading && !view.writing) ||
+                       (c.abortAt == AbortAt::Writing && view.writing);
+      if (!due || abortSent) return;
+      abortSent = true;
+      linesAtAbort = view.lines.size();
+      controller.ActionStartConversionExecute();  // the button, pressed during the run
+      EXPECT_EQ(view.lines.size(), linesAtAbort) << "the request itself logs nothing";
+      EXPECT_EQ(view.startCaption, "Abort");
+      EXPECT_FALSE(view.startEnabled);
+      EXPECT_TRUE(controller.Running());
+    };
+
+    controller.ActionStartConversionExecute();
+
+    EXPECT_EQ(abortSent, c.abortAt != AbortAt::Nowhere);
+    EXPECT_EQ(controller.Data().Aborted, abortSent);
+    ASSERT_GE(view.lines.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(view.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
+                                       view.lines.end()),
+              c.tail);
+    ExpectIdle();
+    if (c.abortAt == AbortAt::Loading) {
+      EXPECT_FALSE(platform::FileExists(scratch / "out.svndump")) << "nothing written";
+    }
+    if (c.abortAt == AbortAt::Writing) {
+      // The first revision is complete; nothing follows it.
+      const std::string dump = ReadFile(scratch / "out.svndump");
+      EXPECT_NE(dump.find("Revision-number: 1\n"), std::string::npos);
+      EXPECT_EQ(dump.find("Revision-number: 2\n"), std::string::npos);
+    }
+    controller.FormDestroy();
+  }
+}
+
+TEST_F(ControllerTest, RunClearsTheLogAndLogsTheConnectionFirst) {
+  Start(Repository());
+  view.lines = {"left over from before"};
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(view.clears, 1);
+  ASSERT_GE(view.lines.size(), 3u);
+  EXPECT_EQ(view.lines[0], "TCVcsCurrentConnection()=Build server");
+  EXPECT_EQ(view.lines[1], "TCVcsCurrentUserName()=anna");
+  EXPECT_EQ(view.lines[2], "Currently Active View: Release");
+  EXPECT_EQ(view.lines.back(), "Conversion finished successfully");
+}
+
+TEST_F(ControllerTest, QuietRunLogsOnlyItsOutcome) {
+  Start(Repository());
+  controller.RadioGroup1Click(0);
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(view.lines, std::vector<std::string>{"Conversion finished successfully"});
+}
+
+TEST_F(ControllerTest, SecondRunInTheSameProcessWritesTheSameDump) {
+  Start(Repository());
+  controller.ActionStartConversionExecute();
+  const std::vector<std::string> firstLog = view.lines;
+  const std::string firstDump = ReadFile(scratch / "out.svndump");
+
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(view.clears, 2);
+  EXPECT_EQ(view.lines, firstLog);
+  EXPECT_EQ(ReadFile(scratch / "out.svndump"), firstDump);
+  ExpectIdle();
+}
+
+TEST_F(ControllerTest, ActiveViewOutsideTheViewsRaisesAndRestoresEverything) {
+  Start(Repository("", "", 5));
+  for (int attempt = 0; attempt < 2; ++attempt) {  // the window stays usable
+    try {
+      controller.ActionStartConversionExecute();
+      ADD_FAILURE() << "no error raised";
+    } catch (const std::out_of_range& e) {
+      EXPECT_NE(std::string(e.what()).find("5"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(view.lines.back(), "TCVcsCurrentUserName()=anna") << "no outcome line";
+    ExpectIdle();
+  }
+}
+
+TEST_F(ControllerTest, ErrorInsideTheWriterRestoresEverything) {
+  Start(Repository());
+  view.SetOutputFileName(scratch / "missing-folder" / "out.svndump");
+  EXPECT_ANY_THROW(controller.ActionStartConversionExecute());
+  EXPECT_NE(view.lines.back(), "Writing SVN dump failed");
+  ExpectIdle();
+}
+
+TEST_F(ControllerTest, StartNeedsARootAndUnavailableStartDoesNothing) {
+  WriteFile(scratch / "repository.json", Repository());
+  controller.FormCreate();
+  EXPECT_FALSE(controller.ActionStartConversionUpdate());
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(view.clears, 0);
+  EXPECT_FALSE(controller.Running());
+  controller.AddRoot(1, "P");
+  EXPECT_TRUE(controller.ActionStartConversionUpdate());
+}
+
+TEST_F(ControllerTest, BrowsedRootIsListedAndLoggedUnsigned) {
+  WriteFile(scratch / "repository.json", Repository());
+  controller.FormCreate();
+  {
+    ScopedEnv cancel("TCSIM_BROWSE", "cancel");
+    EXPECT_FALSE(controller.ButtonSelectRootIDClick());
+    EXPECT_TRUE(controller.RootTexts().empty());
+  }
+  ScopedEnv choose("TCSIM_BROWSE", "3000000000");
+  EXPECT_TRUE(controller.ButtonSelectRootIDClick());
+  EXPECT_EQ(controller.Data().RootIDs, std::vector<std::uint32_t>{3000000000u});
+  EXPECT_EQ(controller.RootTexts(), std::vector<std::string>{"Big"});
+  EXPECT_EQ(view.lines.back(), "RootID=3000000000");
+}
+
+TEST_F(ControllerTest, RemovingTheMiddleRootKeepsIdsAndTextsInStep) {
+  WriteFile(scratch / "repository.json", Repository());
+  controller.FormCreate();
+  controller.AddRoot(1, "one");
+  controller.AddRoot(2, "two");
+  controller.AddRoot(3, "three");
+  controller.ActionRemoveRootIDExecute(1);
+  EXPECT_EQ(controller.Data().RootIDs, (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(controller.RootTexts(), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(view.rootChanges, 4);
+}
+
+struct TempDirCase {
+  std::optional<std::string> tmp;
+  std::optional<std::string> temp;
+  std::string expected;  // empty: the start-up stops with the message
+};
+
+TEST_F(ControllerTest, FormCreateTakesTheTemporaryDirectoryFromTmpThenTemp) {
+  WriteFile(scratch / "repository.json", Repository());
+  const std::string sep(1, platform::PathSeparator());
+  const std::vector<TempDirCase> cases = {
+      {"tmp-dir", "temp-dir", "tmp-dir"},
+      {"", "temp-dir", "temp-dir"},
+      {std::nullopt, "temp-dir", "temp-dir"},
+      {"tmp-dir" + sep, std::nullopt, "tmp-dir" + sep},
+      {"Gr\xC3\xBC\xC3\x9F" "e", std::nullopt, "Gr\xC3\xBC\xC3\x9F" "e"},  // within CP1252
+      {"\xD0\x96", std::nullopt, "?"},                                      // outside it
+      {"", std::nullopt, ""},
+      {std::nullopt, "", ""},
+  };
+  for (const TempDirCase& c : cases) {
+    SCOPED_TRACE(c.tmp.value_or("<unset>") + " / " + c.temp.value_or("<unset>"));
+    ScopedEnv tmp("TMP", c.tmp);
+    ScopedEnv temp("TEMP", c.temp);
+    view.outputFileName = "sample";
+    view.tempDirText = "sample";
+    if (c.expected.empty()) {
+      try {
+        controller.FormCreate();
+        ADD_FAILURE() << "no error raised";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Please set the TMP or TEMP environment variable.");
+      }
+      EXPECT_EQ(view.outputFileName, "sample");
+      EXPECT_EQ(view.tempDirText, "sample");
+      continue;
+    }
+    controller.FormCreate();
+    EXPECT_EQ(controller.TempDir(), c.expected);
+    EXPECT_EQ(view.tempDirText, c.expected);
+    EXPECT_EQ(view.outputFileName, c.expected + sep + "project.svndump");
+    EXPECT_FALSE(controller.Running());
+  }
+}
+
+TEST_F(ControllerTest, FailedInitializationIsLoggedAtStartUp) {
+  WriteFile(scratch / "repository.json", Repository(R"(, "errors": {"initialize": -12},
+    "errorTexts": {"-12": "No connection"})"));
+  controller.RadioGroup1Click(0);
+  controller.FormCreate();
+  EXPECT_EQ(view.lines, std::vector<std::string>{"Failed: TCVcsInitialize(): -12 No connection"});
+}
+
+}  // namespace

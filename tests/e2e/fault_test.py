@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""Faults injected around varnel-cli, each with its expected outcome: an output that cannot
+be written, enumeration and check-out errors, invalid timestamps, missing libraries and
+entry points, odd folder names. Every case must give a clear message and the right outcome
+line and exit status, never "Conversion finished successfully" after a failure, a partial
+dump that ends where it should, and leave the temporary directory's other entries alone.
+
+    fault_test.py CLI BINDIR [--seed S]
+"""
+
+import argparse
+import json
+import os
+import random
+import shutil
+import sys
+import tempfile
+
+import e2elib
+import tcmodel
+from e2elib import ABORTED, LOAD_FAILED, SUCCESS, WRITE_FAILED
+
+EXIT_FINISHED, EXIT_PHASE_FAILED, EXIT_USAGE, EXIT_RAISED, EXIT_ABORTED = 0, 1, 2, 3, 4
+
+
+def base_repository():
+    """Two projects; P holds a folder, a file whose check-out leaves two files, labels."""
+    def revision(rid, name, comment, time, text, **extra):
+        entry = {"id": rid, "name": name, "author": "ann", "comments": comment,
+                 "time": time, "text": text}
+        entry.update(extra)
+        return entry
+    return {
+        "folders": [{"id": 1, "parent": 0, "name": "P"}, {"id": 2, "parent": 1, "name": "src"},
+                    {"id": 3, "parent": 0, "name": "Q"}],
+        "files": [
+            {"id": 10, "parent": 1, "name": "a.txt", "revisions": [
+                revision(100, "1.1", "one", "2010-01-01T10:00:00", "a1\n"),
+                revision(101, "1.2", "two", "2010-01-02T10:00:00", "a2\n"),
+                revision(102, "1.3", "three", "2010-01-04T10:00:00", "a3\n")]},
+            {"id": 11, "parent": 2, "name": "b.bin", "revisions": [
+                revision(110, "1.1", "one", "2010-01-01T10:00:00", "b1"),
+                revision(111, "1.2", "four", "2010-01-05T10:00:00", "b2")]},
+            {"id": 12, "parent": 2, "name": "index.htm", "revisions": [
+                revision(120, "1.1", "two", "2010-01-02T10:00:00", "<html/>",
+                         also=[{"name": "index.css", "text": "body{}"}])]},
+            {"id": 13, "parent": 3, "name": "q.txt", "revisions": [
+                revision(130, "1.1", "q", "2010-01-03T10:00:00", "q\n")]},
+        ],
+        "labels": [{"id": 900, "name": "L1", "comments": "mid", "time": "2010-01-02T12:00:00"},
+                   {"id": 901, "name": "L2", "comments": "end", "time": "2010-02-01T00:00:00"}],
+        "errorTexts": {"-1001": "Archive is damaged", "-1002": "Access denied"},
+    }
+
+
+class Fixture:
+    def __init__(self, cli, scratch, name):
+        self.cli = cli
+        self.dir = os.path.join(scratch, name)
+        os.makedirs(self.dir)
+        self.repository = os.path.join(self.dir, "repository")
+        os.makedirs(self.repository)
+        self.temp = os.path.join(self.dir, "tmp")
+        os.makedirs(self.temp)
+        self.output = os.path.join(self.dir, "out.svndump")
+
+    def write(self, repo):
+        with open(os.path.join(self.repository, "repository.json"), "w", encoding="utf-8") as f:
+            json.dump(repo, f, ensure_ascii=False)
+        self.sentinels = e2elib.Sentinels(self.temp, e2elib.file_names(repo))
+
+    def run(self, roots=(1, 3), output=None, **kwargs):
+        return self.cli.run(self.repository, list(roots), output=output or self.output,
+                            temp=self.temp, **kwargs)
+
+
+def consistent(run):
+    """The exit status agrees with the outcome lines; problems otherwise."""
+    problems = []
+    outcome = run.outcome_lines()
+    if run.rc == EXIT_FINISHED and outcome != [SUCCESS]:
+        problems.append("exit 0 without a lone %r" % SUCCESS)
+    if run.rc != EXIT_FINISHED and SUCCESS in outcome and ABORTED not in outcome:
+        problems.append("%r after a failure" % SUCCESS)
+    if run.rc == EXIT_RAISED and (outcome or not run.stderr.strip()):
+        problems.append("an error was raised: expected its message on stderr and no outcome")
+    return problems
+
+
+def expect(run, rc, outcome=None, texts=(), stderr_texts=()):
+    problems = consistent(run)
+    if run.rc != rc:
+        problems.append("exit %d, expected %d" % (run.rc, rc))
+    if outcome is not None and run.outcome_lines() != outcome:
+        problems.append("outcome lines %r, expected %r" % (run.outcome_lines(), outcome))
+    for text in texts:
+        if not any(text in line for line in run.lines):
+            problems.append("no log line holds %r" % text)
+    for text in stderr_texts:
+        if text not in run.stderr:
+            problems.append("standard error lacks %r" % text)
+    return problems
+
+
+def dump_records(path):
+    """Start offsets of the dump's "Revision-number" records and the file's bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    starts, pos = [], 0
+    while True:
+        pos = data.find(b"Revision-number: ", pos)
+        if pos < 0:
+            return starts, data
+        if pos == 0 or data[pos - 1:pos] == b"\n":
+            starts.append(pos)
+        pos += 1
+
+
+class Suite:
+    def __init__(self, cli_path, bin_dir, scratch, seed):
+        self.cli = e2elib.Cli(cli_path, bin_dir, scratch)
+        self.bin_dir = bin_dir
+        self.cli_path = cli_path
+        self.scratch = scratch
+        self.rng = random.Random(seed)
+        self.seed = seed
+        self.failures = 0
+        self.full_dump = None
+
+    def fixture(self, name, repo=None):
+        fixture = Fixture(self.cli, self.scratch, name)
+        fixture.write(repo or base_repository())
+        return fixture
+
+    def report(self, name, problems, run, fixture=None):
+        if fixture is not None:
+            problems = problems + fixture.sentinels.problems(
+                fixture.output if os.path.exists(fixture.output) else None)
+        if problems:
+            self.failures += 1
+            print("FAIL %s" % name)
+            for problem in problems:
+                print("  " + problem)
+            if run is not None:
+                print(run.describe())
+        else:
+            print("ok   %s" % name)
+
+    # ------------------------------------------------------------------ the good run
+
+    def reference(self):
+        f = self.fixture("reference")
+        run = f.run()
+        problems = expect(run, EXIT_FINISHED, [SUCCESS])
+        self.full_dump = dump_records(f.output) if not problems else None
+        self.report("reference run of the base repository", problems, run, f)
+
+    # ------------------------------------------------------------------ output
+
+    def outputs(self):
+        unwritable_dir = os.path.join(self.scratch, "an-output-dir")
+        os.makedirs(unwritable_dir, exist_ok=True)
+        cases = [
+            ("output on a full device", "/dev/full"),
+            ("output in a folder that does not exist",
+             os.path.join(self.scratch, "no", "such", "folder", "out.svndump")),
+            ("output is a directory", unwritable_dir),
+            ("output is a file that cannot be opened for writing", "/proc/version"),
+        ]
+        for name, output in cases:
+            f = self.fixture("output-%d" % len(os.listdir(self.scratch)))
+            run = f.run(output=output)
+            problems = consistent(run)
+            if run.rc not in (EXIT_PHASE_FAILED, EXIT_RAISED):
+                problems.append("exit %d, expected 1 or 3" % run.rc)
+            if run.rc == EXIT_PHASE_FAILED and run.outcome_lines() != [WRITE_FAILED]:
+                problems.append("exit 1 needs %r" % WRITE_FAILED)
+            if output not in run.stdout + run.stderr:
+                problems.append("no message names %s" % output)
+            self.report(name, problems, run, f)
+        if os.path.exists(os.path.join(self.scratch, "no")):
+            self.report("no folder is created for the output", ["the folder was created"], None)
+
+    # ------------------------------------------------------------------ client codes
+
+    def enumeration_errors(self):
+        cases = [
+            ("enumFolders", {"enumFolders": {"1": -1002}}, "Failed: VcsEnumFolders(): -1002 Access denied"),
+            ("enumFolders, second root", {"enumFolders": {"3": -1002}}, "Failed: VcsEnumFolders(): -1002 Access denied"),
+            ("enumFiles", {"enumFiles": {"3": -1001}}, "Failed: VcsEnumFiles(): -1001 Archive is damaged"),
+            ("enumRevisions", {"enumRevisions": {str(self.rng.choice([10, 11, 12, 13])): -1001}},
+             "Failed: VcsEnumRevisions(): -1001 Archive is damaged"),
+            ("enumLabels", {"enumLabels": -7}, "Failed: VcsEnumLabels(): -7 Unknown error -7"),
+        ]
+        for name, errors, line in cases:
+            repo = base_repository()
+            repo["errors"] = errors
+            f = self.fixture("enum-" + name.replace(" ", "").replace(",", ""), repo)
+            run = f.run(verbosity=0)
+            problems = expect(run, EXIT_PHASE_FAILED, [LOAD_FAILED], [line])
+            if os.path.exists(f.output):
+                problems.append("the output file was written although loading failed")
+            self.report("enumeration error: %s (%s)" % (name, errors), problems, run, f)
+
+        repo = base_repository()
+        repo["errors"] = {"currentUserName": -1002, "currentConnection": -1001}
+        f = self.fixture("connection-errors", repo)
+        run = f.run()
+        self.report("failing user and connection calls leave empty texts",
+                    expect(run, EXIT_FINISHED, [SUCCESS],
+                           ["TCVcsCurrentUserName()=", "TCVcsCurrentConnection()="]), run, f)
+
+        f = self.fixture("malformed")
+        with open(os.path.join(f.repository, "repository.json"), "w") as out:
+            out.write('{"folders": [\n  {"id": 1,, }\n')
+        run = f.run()
+        self.report("a malformed repository fails to load with the client's text",
+                    expect(run, EXIT_PHASE_FAILED, [LOAD_FAILED],
+                           ["Failed: TCVcsInitialize(): -1", "repository.json"]), run, f)
+
+    def check_out_errors(self):
+        """A check-out code at a random file revision: the dump stops inside its revision."""
+        if self.full_dump is None:
+            return
+        revisions = [(f["id"], r["id"], f["name"]) for f in base_repository()["files"]
+                     for r in f["revisions"]]
+        for attempt in range(3):
+            file_id, revision_id, file_name = self.rng.choice(revisions)
+            repo = base_repository()
+            for f in repo["files"]:
+                for r in f["revisions"]:
+                    if r["id"] == revision_id:
+                        r["checkOutError"] = -1001
+            f = self.fixture("checkout-%d" % attempt, repo)
+            run = f.run(verbosity=0)
+            line = ("WriteSubversionRevisionRecord(): VcsCheckOutFile() for %s failed: -1001 "
+                    "Archive is damaged" % file_name)
+            problems = expect(run, EXIT_PHASE_FAILED, [WRITE_FAILED], [line])
+            if os.path.exists(f.output):
+                problems += self.partial_dump_problems(f.output, repo, revision_id)
+            else:
+                problems.append("no partial dump")
+            self.report("check-out error at revision %d of file %d" % (revision_id, file_id),
+                        problems, run, f)
+
+    def partial_dump_problems(self, output, repo, revision_id):
+        """The partial dump is the full one cut inside the revision that holds the failed
+        file revision."""
+        starts, full = self.full_dump
+        _, partial = dump_records(output)
+        if not full.startswith(partial):
+            return ["the partial dump is not a beginning of the full dump"]
+        expected = tcmodel.expect(repo, self.scratch, [1, 3])
+        number = next(i + 1 for i, r in enumerate(expected.revisions)
+                      if revision_id in r.get("members", ()))
+        if not starts[number] < len(partial) <= (starts + [len(full)])[number + 1]:
+            return ["the partial dump does not end inside revision %d" % number]
+        return []
+
+    def invalid_times(self):
+        for name, where in (("file revision", "revision"), ("label", "label")):
+            repo = base_repository()
+            if where == "revision":
+                target = repo["files"][1]["revisions"][1]
+            else:
+                target = repo["labels"][0]
+            target.pop("time")
+            target["dosTime"] = 0
+            f = self.fixture("dostime-" + where, repo)
+            run = f.run()
+            self.report("invalid timestamp (dosTime 0) of a %s raises an error" % name,
+                        expect(run, EXIT_RAISED, []), run, f)
+
+    # ------------------------------------------------------------------ libraries
+
+    def libraries(self):
+        def variant(name, replace):
+            folder = os.path.join(self.scratch, "lib-" + name)
+            os.makedirs(folder)
+            exe = os.path.join(folder, "varnel-cli")
+            shutil.copy2(self.cli_path, exe)
+            for library in e2elib.CLIENT_LIBRARIES:
+                source = replace.get(library, os.path.join(self.bin_dir, library))
+                if source is None:
+                    continue
+                if isinstance(source, bytes):
+                    with open(os.path.join(folder, library), "wb") as out:
+                        out.write(source)
+                else:
+                    shutil.copy2(source, os.path.join(folder, library))
+            return exe, folder
+
+        cases = [
+            ("GPVCCore.Dll missing", {"GPVCCore.Dll": None}, (), "Could not locate TC Client: ",
+             "GPVCCore.Dll"),
+            ("GPVMain.Dll missing", {"GPVMain.Dll": None}, (), "Could not locate TC Client: ",
+             "GPVMain.Dll"),
+            ("GPVCCore.Dll not a library", {"GPVCCore.Dll": b"not a library"}, (),
+             "Error Loading TC Interface", ""),
+            ("TCBrowseFolder not exported",
+             {"GPVMain.Dll": os.path.join(self.bin_dir, "nobrowse", "GPVMain.Dll")},
+             ("--browse",), "Function not exported: TCBrowseFolder", ""),
+        ]
+        for extra_name, folder in (("TCDVcsCheckOutFile", "e2e-nocheckout"),
+                                   ("TCVcsErrorString", "e2e-noerrorstring")):
+            path = os.path.join(self.bin_dir, folder)
+            if os.path.isdir(path):
+                replace = {lib: os.path.join(path, lib) for lib in os.listdir(path)}
+                cases.append(("%s not exported" % extra_name, replace, (),
+                              "Function not exported: " + extra_name, ""))
+        for name, replace, extra, text, detail in cases:
+            f = self.fixture("lib-run-" + name.split()[0] + str(len(os.listdir(self.scratch))))
+            repo = None
+            if "ErrorString" in text:
+                repo = base_repository()
+                repo["errors"] = {"enumFiles": {"1": -1002}}
+                f.write(repo)
+            exe, _ = variant(name.replace(" ", "-").replace(".", ""), replace)
+            run = f.run(exe=exe, extra=extra, env={"TCSIM_BROWSE": "1"})
+            problems = expect(run, EXIT_RAISED, [], stderr_texts=[text, detail])
+            if "CheckOut" not in name and os.path.exists(f.output):
+                problems.append("an output file was written")
+            self.report("library fault: %s" % name, problems, run, f)
+
+    # ------------------------------------------------------------------ names
+
+    def odd_folder_names(self):
+        """Folders named "", "." and ".." still give a dump that loads."""
+        repo = base_repository()
+        repo["folders"] += [{"id": 4, "parent": 1, "name": ""}, {"id": 5, "parent": 1, "name": "."},
+                            {"id": 6, "parent": 1, "name": ".."}]
+        for index, folder in enumerate((4, 5, 6)):
+            repo["files"].append({"id": 20 + index, "parent": folder, "name": "f%d.txt" % index,
+                                  "revisions": [{"id": 200 + index, "name": "1.1", "author": "ann",
+                                                 "comments": "odd", "time": "2010-01-06T10:00:00",
+                                                 "text": "odd %d" % index}]})
+        f = self.fixture("odd-folders", repo)
+        problems, run = e2elib.convert_and_check(self.cli, f.repository, [1, 3], f.dir)
+        self.report("folders named \"\", \".\" and \"..\" (as \"_\")", problems, run)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("cli")
+    parser.add_argument("bin_dir")
+    parser.add_argument("--seed", type=int, help="picks the failing check-outs (default 1)")
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else 1
+    print("fault_test seed %d (rerun with --seed %d)" % (seed, seed))
+    with tempfile.TemporaryDirectory(prefix="varnel-faults-") as scratch:
+        suite = Suite(args.cli, args.bin_dir, scratch, seed)
+        suite.reference()
+        suite.outputs()
+        suite.enumeration_errors()
+        suite.check_out_errors()
+        suite.invalid_times()
+        suite.libraries()
+        suite.odd_folder_names()
+    print("faults: %d failed" % suite.failures)
+    return 1 if suite.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

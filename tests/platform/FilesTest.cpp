@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileError;
+using testing_support::Join;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+fs::path U8(const std::string& path) { return fs::u8path(path); }
+
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(U8(path),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+// The message of the FileError that `action` throws, or nullopt.
+template <typename Action>
+std::optional<std::string> FileErrorOf(Action action) {
+  try {
+    action();
+  } catch (const FileError& error) {
+    return std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+TEST(FilesTest, OutputThenInputRoundTripsBytes) {
+  ScratchDir dir;
+  const std::string path = dir / "dätä €.bin";
+  WriteFile(path, "old content that is longer than the new one");
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += static_cast<char>(i * 7);
+  {
+    platform::OutputFile out(path);
+    out.Write(bytes.data(), 5);
+    out.Write(bytes.data() + 5, bytes.size() - 5);
+    out.Write(bytes.data(), 0);
+    out.Close();
+    out.Close();  // a second close does nothing
+  }
+  platform::InputFile in(path);
+  EXPECT_EQ(in.Size(), bytes.size());
+  std::string read;
+  char chunk[4096];
+  while (std::size_t count = in.Read(chunk, sizeof chunk)) read.append(chunk, count);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(in.Read(chunk, sizeof chunk), 0u);
+}
+
+TEST(FilesTest, EmptyFile) {
+  ScratchDir dir;
+  const std::string path = dir / "empty";
+  platform::OutputFile(path).Close();
+  platform::InputFile in(path);
+  EXPECT_EQ(in.Size(), 0u);
+  char byte;
+  EXPECT_EQ(in.Read(&byte, 1), 0u);
+}
+
+TEST(FilesTest, FailuresNameThePathAndTheReason) {
+  ScratchDir dir;
+  const std::string missing = Join(dir / "no such folder", "file");
+  const std::string prefix = "cannot open file '" + missing + "': ";
+  for (auto message : {FileErrorOf([&] { platform::OutputFile out(missing); }),
+                       FileErrorOf([&] { platform::InputFile in(missing); })}) {
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->substr(0, prefix.size()), prefix);
+    EXPECT_GT(message->size(), prefix.size());
+  }
+  auto listing = FileErrorOf([&] { platform::ListDirectory(missing); });
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->rfind("cannot list directory '" + missing + "': ", 0), 0u) << *listing;
+}
+
+#ifndef _WIN32
+TEST(FilesTest, FullDeviceFailsTheWrite) {
+  platform::OutputFile out("/dev/full");
+  const char text[] = "lost";
+  auto message = FileErrorOf([&] {
+    out.Write(text, sizeof text);
+    out.Close();
+  });
+  EXPECT_EQ(message, "cannot write file '/dev/full': No space left on device");
+}
+#endif
+
+TEST(FilesTest, ExistenceTests) {
+  ScratchDir dir;
+  WriteFile(dir / "file", "x");
+  fs::create_directory(U8(dir / "folder"));
+  struct Case {
+    std::string path;
+    bool file;
+    bool directory;
+  };
+  const Case cases[] = {
+      {dir / "file", true, false},
+      {dir / "folder", false, true},
+      {dir / "missing", false, false},
+      {Join(dir / "missing", "file"), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FileExists(c.path), c.file) << c.path;
+    EXPECT_EQ(platform::DirectoryExists(c.path), c.directory) << c.path;
+  }
+}
+
+TEST(FilesTest, ListDirectorySortsNamesByBytes) {
+  ScratchDir dir;
+  EXPECT_EQ(platform::ListDirectory(dir.Path()), std::vector<std::string>{});
+  for (const char* name : {"b", "ä", "a", "Z", "B.txt", "a b"}) WriteFile(dir / name, "");
+  fs::create_directory(U8(dir / "c"));
+  WriteFile(Join(dir / "c", "not listed"), "");
+  EXPECT_EQ(platform::ListDirectory(dir.Path()),
+            (std::vector<std::string>{"B.txt", "Z", "a", "a b", "b", "c", "ä"}));
+}
+
+TEST(FilesTest, DeleteFileForcedDeletesReadOnlyFiles) {
+  ScratchDir dir;
+  const std::string path = dir / "read-only.txt";
+  WriteFile(path, "x");
+  MakeReadOnly(path);
+  std::string error;
+  EXPECT_TRUE(platform::DeleteFileForced(path, error)) << error;
+  EXPECT_FALSE(platform::FileExists(path));
+
+  EXPECT_FALSE(platform::DeleteFileForced(path, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(FilesTest, PrivateFolderRemovesOnlyItself) {
+  ScratchDir parent;
+  WriteFile(parent / "sibling.txt", "keep");
+  fs::create_directory(U8(parent / "outside"));
+  WriteFile(Join(parent / "outside", "target.txt"), "keep too");
+  std::string path;
+  {
+    platform::PrivateFolder folder(parent.Path());
+    platform::PrivateFolder other(parent.Path());
+    path = folder.Path();
+    EXPECT_NE(folder.Path(), other.Path());
+    EXPECT_EQ(fs::u8path(path).parent_path(), fs::u8path(parent.Path()));
+    EXPECT_EQ(fs::u8path(path).filename().string().rfind("varnel-", 0), 0u);
+    ASSERT_TRUE(platform::DirectoryExists(path));
+
+    fs::create_directories(U8(path) / "a" / "b");
+    WriteFile(Join(Join(Join(path, "a"), "b"), "deep.txt"), "x");
+    WriteFile(Join(path, "read-only.txt"), "x");
+    MakeReadOnly(Join(path, "read-only.txt"));
+#ifndef _WIN32
+    // Links are removed as links; what they point to stays.
+    fs::create_symlink(U8(parent / "sibling.txt"), U8(path) / "file link");
+    fs::create_directory_symlink(U8(parent / "outside"), U8(path) / "folder link");
+    MakeReadOnly(Join(path, "a"));
+#endif
+    folder.Empty();
+    EXPECT_EQ(platform::ListDirectory(path), std::vector<std::string>{});
+    WriteFile(Join(path, "again.txt"), "x");
+    fs::create_directory(U8(path) / "again");
+  }
+  EXPECT_FALSE(fs::exists(U8(path)));
+  EXPECT_EQ(platform::ListDirectory(parent.Path()),
+            (std::vector<std::string>{"outside", "sibling.txt"}));
+  EXPECT_EQ(ReadFile(parent / "sibling.txt"), "keep");
+  EXPECT_EQ(ReadFile(Join(parent / "outside", "target.txt")), "keep too");
+}
+
+TEST(FilesTest, PrivateFolderInMissingParentThrows) {
+  ScratchDir dir;
+  EXPECT_THROW(platform::PrivateFolder(dir / "missing"), FileError);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "app/window/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Named {
+  const char* name;
+  LayoutRect rect;
+};
+
+std::vector<Named> AllRects(const FormLayout& l) {
+  return {{"Panel2", l.Panel2},
+          {"Panel1", l.Panel1},
+          {"Panel3", l.Panel3},
+          {"RadioGroup1", l.RadioGroup1},
+          {"ButtonStart", l.ButtonStart},
+          {"GroupBoxRootID", l.GroupBoxRootID},
+          {"ListBoxRootIDs", l.ListBoxRootIDs},
+          {"ButtonSelectRootID", l.ButtonSelectRootID},
+          {"ButtonRemoveRootId", l.ButtonRemoveRootId},
+          {"GroupBoxTempDir", l.GroupBoxTempDir},
+          {"EditTmpDir", l.EditTmpDir},
+          {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
+          {"GroupBoxOutputFile", l.GroupBoxOutputFile},
+          {"EditOutputFilename", l.EditOutputFilename},
+          {"ButtonSelectOutputFile", l.ButtonSelectOutputFile},
+          {"ProgressBar1", l.ProgressBar1},
+          {"Memo1", l.Memo1}};
+}
+
+bool Inside(const LayoutRect& inner, const LayoutRect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.Right() <= outer.Right() &&
+         inner.Bottom() <= outer.Bottom();
+}
+
+TEST(LayoutTest, DesignSizeAt96Dpi) {
+  const FormLayout l = ComputeLayout(788, 626, 96);
+  EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 241}));
+  EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 241, 788, 17}));
+  EXPECT_EQ(l.Memo1, (LayoutRect{0, 258, 788, 368}));
+
+  EXPECT_EQ(l.RadioGroup1.width, 97);
+  EXPECT_EQ(l.RadioGroup1.height, l.Panel2.height - 2);  // inside the panel's bevel
+  EXPECT_EQ(l.ButtonStart.width, 99);
+  EXPECT_EQ(l.ButtonStart.Right(), l.Panel2.Right() - 1);
+  EXPECT_EQ(l.Panel1.x, l.RadioGroup1.Right());
+  EXPECT_EQ(l.Panel1.Right(), l.ButtonStart.x);
+
+  EXPECT_EQ(l.GroupBoxOutputFile.height, 46);
+  EXPECT_EQ(l.GroupBoxOutputFile.Bottom(), l.Panel1.Bottom() - 1);
+  EXPECT_EQ(l.GroupBoxTempDir.height, 46);
+  EXPECT_EQ(l.GroupBoxTempDir.Bottom(), l.GroupBoxOutputFile.y);
+  EXPECT_EQ(l.GroupBoxRootID.Bottom(), l.GroupBoxTempDir.y);
+  EXPECT_EQ(l.GroupBoxRootID.y, l.Panel1.y + 1);
+
+  EXPECT_EQ(l.Panel3.width, 167);
+  EXPECT_EQ(l.Panel3.x - l.ListBoxRootIDs.Right(), 20);
+  EXPECT_EQ(l.ButtonRemoveRootId.height, 30);
+  EXPECT_EQ(l.ButtonRemoveRootId.Bottom(), l.Panel3.Bottom());
+  EXPECT_LT(l.ButtonSelectRootID.Bottom(), l.ButtonRemoveRootId.y);
+
+  for (const auto& [edit, button] : {std::pair{l.EditTmpDir, l.ButtonSelectTmpDir},
+                                     std::pair{l.EditOutputFilename, l.ButtonSelectOutputFile}}) {
+    EXPECT_EQ(edit.height, 22);
+    EXPECT_EQ(button.width, 98);
+    EXPECT_EQ(button.x - edit.Right(), 20);
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(Inside(l.RadioItems[i], l.RadioGroup1)) << i;
+    if (i > 0) {
+      EXPECT_GE(l.RadioItems[i].y, l.RadioItems[i - 1].Bottom()) << i;
+    }
+  }
+  EXPECT_TRUE(Inside(l.ListBoxRootIDs, l.GroupBoxRootID));
+  EXPECT_TRUE(Inside(l.Panel3, l.GroupBoxRootID));
+  EXPECT_TRUE(Inside(l.EditTmpDir, l.GroupBoxTempDir));
+  EXPECT_TRUE(Inside(l.ButtonSelectOutputFile, l.GroupBoxOutputFile));
+}
+
+TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
+  const FormLayout small = ComputeLayout(788, 626, 96);
+  const FormLayout large = ComputeLayout(1200, 900, 96);
+  EXPECT_EQ(large.Panel2.height, small.Panel2.height);
+  EXPECT_EQ(large.ProgressBar1.height, small.ProgressBar1.height);
+  EXPECT_EQ(large.Panel2.width, 1200);
+  EXPECT_EQ(large.ProgressBar1.width, 1200);
+  EXPECT_EQ(large.Memo1.Bottom(), 900);
+  EXPECT_EQ(large.Memo1.height, small.Memo1.height + 274);
+  // Fixed widths stay; the list of roots and the edit boxes take the new width.
+  EXPECT_EQ(large.Panel3.width, small.Panel3.width);
+  EXPECT_EQ(large.ButtonStart.width, small.ButtonStart.width);
+  EXPECT_EQ(large.ListBoxRootIDs.width, small.ListBoxRootIDs.width + 412);
+  EXPECT_EQ(large.EditOutputFilename.width, small.EditOutputFilename.width + 412);
+}
+
+TEST(LayoutTest, ScalesWithTheDpi) {
+  const FormLayout l = ComputeLayout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144);
+  EXPECT_EQ(l.Panel2.height, 362);  // 241 * 1.5, rounded
+  EXPECT_EQ(l.RadioGroup1.width, 146);
+  EXPECT_EQ(l.ButtonStart.width, 149);
+  EXPECT_EQ(l.Panel3.width, 251);
+  EXPECT_EQ(l.ProgressBar1.height, 26);
+  EXPECT_EQ(l.EditTmpDir.height, 33);
+  EXPECT_EQ(l.Memo1.Bottom(), ScaleForDpi(626, 144));
+}
+
+TEST(LayoutTest, ATinyWindowGivesNoNegativeSizes) {
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{50, 30}, std::pair{300, 200}}) {
+    for (const Named& named : AllRects(ComputeLayout(width, height, 96))) {
+      EXPECT_GE(named.rect.width, 0) << named.name << " at " << width << "x" << height;
+      EXPECT_GE(named.rect.height, 0) << named.name << " at " << width << "x" << height;
+    }
+  }
+}
+
+}  // namespace

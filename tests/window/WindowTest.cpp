@@ -1,0 +1,526 @@
+// Drives the real main window inside this process: clicks go to its controls, the log is
+// read back through the log pane, message boxes are answered and recorded.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/window/ControlIds.h"
+#include "app/window/Dpi.h"
+#include "app/window/Layout.h"
+#include "app/window/VarnelForm.h"
+#include "app/window/WinText.h"
+#include "platform/Files.h"
+#include "tcclient/TCDirectIntf.h"
+#include "tcclient/TCIntf.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::ScopedEnv;
+using testing_support::ScratchDir;
+
+constexpr const char* kCaption =
+    "Varnel $Revision: 10 $ $Date: 2009-10-06 13:18:26 +0200 (Di, 06. Okt 2009) $";
+
+// Three projects; Alpha's file has four revisions with different comments, Beta's one, so
+// a run over Alpha and Beta writes five revisions.
+constexpr const char* kRepository = R"({
+  "connection": "Test server",
+  "user": "tester",
+  "views": ["Main", "Branch"],
+  "activeView": 1,
+  "folders": [
+    {"id": 1, "parent": 0, "name": "Alpha"},
+    {"id": 2, "parent": 0, "name": "Beta"},
+    {"id": 3, "parent": 0, "name": "Gamma"}
+  ],
+  "files": [
+    {"id": 10, "parent": 1, "name": "a.txt", "revisions": [
+      {"id": 100, "name": "1.1", "author": "ann", "comments": "one", "time": "2010-01-01T10:00:00", "text": "1\n"},
+      {"id": 101, "name": "1.2", "author": "ann", "comments": "two", "time": "2010-01-02T10:00:00", "text": "2\n"},
+      {"id": 102, "name": "1.3", "author": "ann", "comments": "three", "time": "2010-01-03T10:00:00", "text": "3\n"},
+      {"id": 103, "name": "1.4", "author": "ann", "comments": "four", "time": "2010-01-04T10:00:00", "text": "4\n"}]},
+    {"id": 20, "parent": 2, "name": "b.txt", "revisions": [
+      {"id": 200, "name": "1.1", "author": "bob", "comments": "b", "time": "2010-01-05T10:00:00", "text": "b\n"}]}
+  ]
+})";
+
+// Answers every message box of this thread with OK and records its text. Message boxes
+// run their own loop, which still dispatches this thread timer.
+class MessageBoxCatcher {
+ public:
+  MessageBoxCatcher() {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 50, &OnTimer);
+  }
+  ~MessageBoxCatcher() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  MessageBoxCatcher(const MessageBoxCatcher&) = delete;
+  MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
+
+  std::vector<std::string> texts;
+
+ private:
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), &Answer, 0);
+  }
+  static BOOL CALLBACK Answer(HWND window, LPARAM) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window) ||
+        !current_->answered_.insert(window).second) {
+      return TRUE;
+    }
+    current_->texts.push_back(GetWindowTextUtf8(GetDlgItem(window, 0xFFFF)));
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+  }
+
+  static MessageBoxCatcher* current_;
+  UINT_PTR timer_ = 0;
+  std::set<HWND> answered_;
+};
+MessageBoxCatcher* MessageBoxCatcher::current_ = nullptr;
+
+// Runs `action` the first time the progress bar is moved past 0, that is while the dump is
+// being written.
+class ProgressHook {
+ public:
+  ProgressHook(HWND bar, std::function<void()> action) : bar_(bar), action_(std::move(action)) {
+    SetWindowSubclass(bar_, &Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~ProgressHook() { RemoveWindowSubclass(bar_, &Proc, 1); }
+  ProgressHook(const ProgressHook&) = delete;
+  ProgressHook& operator=(const ProgressHook&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data) {
+    auto* self = reinterpret_cast<ProgressHook*>(data);
+    if (message == PBM_SETPOS && wParam >= 1 && !self->fired_) {
+      self->fired_ = true;
+      self->action_();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+
+  HWND bar_;
+  std::function<void()> action_;
+  bool fired_ = false;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+  }
+
+  WindowTest()
+      : repositoryDir_(scratch_ / "repository"),
+        tempDir_(scratch_ / "temp"),
+        repository_("TCSIM_REPOSITORY", repositoryDir_),
+        tmp_("TMP", tempDir_),
+        temp_("TEMP", std::nullopt),
+        browse_("TCSIM_BROWSE", std::nullopt) {
+    CreateDirectoryW(ToWide(repositoryDir_).c_str(), nullptr);
+    CreateDirectoryW(ToWide(tempDir_).c_str(), nullptr);
+    testing_support::WriteFile(testing_support::Join(repositoryDir_, "repository.json"),
+                               kRepository);
+  }
+
+  void TearDown() override {
+    CloseForm();
+    EXPECT_EQ(boxes_.texts, std::vector<std::string>());
+  }
+
+  void OpenForm() {
+    form_ = std::make_unique<TVarnelForm>(GetModuleHandleW(nullptr));
+    form_->Show(SW_SHOWNOACTIVATE);
+    Pump();
+  }
+
+  // As at program end: the second library first, then the window releases the first.
+  void CloseForm() {
+    if (!form_) return;
+    UnloadTCDirectInterface();
+    form_.reset();
+    ResetTCDirectInterface();
+    ResetTCInterface();
+  }
+
+  // What the loops do: pending messages, then the idle re-evaluation.
+  void Pump() {
+    form_->ProcessMessages();
+    form_->Idle();
+  }
+
+  HWND Item(int id) const { return GetDlgItem(form_->Handle(), id); }
+  std::string Text(int id) const { return GetWindowTextUtf8(Item(id)); }
+  bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+  void Click(int id) { SendMessageW(Item(id), BM_CLICK, 0, 0); }
+
+  void AddRoot(const std::string& answer) {
+    ScopedEnv browse("TCSIM_BROWSE", answer);
+    Click(kButtonSelectRootID);
+    Pump();
+  }
+
+  std::vector<std::string> RootTexts() const {
+    std::vector<std::string> texts;
+    const auto count = SendMessageW(Item(kListBoxRootIDs), LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring text(
+          static_cast<std::size_t>(SendMessageW(Item(kListBoxRootIDs), LB_GETTEXTLEN, i, 0)) + 1,
+          L'\0');
+      SendMessageW(Item(kListBoxRootIDs), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+      texts.push_back(FromWide(text.c_str()));
+    }
+    return texts;
+  }
+
+  // The lines as the log pane shows them.
+  std::vector<std::string> LogLines() const {
+    HWND log = Item(kMemo1);
+    std::vector<std::string> lines;
+    std::vector<wchar_t> buffer(4096);
+    const int count = ListView_GetItemCount(log);
+    for (int i = 0; i < count; ++i) {
+      LVITEMW item{};
+      item.pszText = buffer.data();
+      item.cchTextMax = static_cast<int>(buffer.size());
+      SendMessageW(log, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      lines.push_back(FromWide(buffer.data()));
+    }
+    return lines;
+  }
+
+  int CountLinesStartingWith(const std::string& prefix) const {
+    int count = 0;
+    for (const std::string& line : LogLines()) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+  }
+
+  std::string OutputFile() const { return testing_support::Join(scratch_.Path(), "out.svndump"); }
+
+  void SetOutputFile(const std::string& path) {
+    SetWindowTextUtf8(Item(kEditOutputFilename), path);
+  }
+
+  void ExpectIdleControls() {
+    EXPECT_EQ(Text(kButtonStart), "Start Conversion");
+    EXPECT_TRUE(Enabled(kButtonStart));
+    for (int id :
+         {kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs, kEditOutputFilename}) {
+      EXPECT_TRUE(Enabled(id)) << id;
+    }
+  }
+
+  ScratchDir scratch_;
+  std::string repositoryDir_;
+  std::string tempDir_;
+  ScopedEnv repository_;
+  ScopedEnv tmp_;
+  ScopedEnv temp_;
+  ScopedEnv browse_;
+  MessageBoxCatcher boxes_;
+  std::unique_ptr<TVarnelForm> form_;
+};
+
+TEST_F(WindowTest, OpensWithItsCaptionControlsAndDesignSize) {
+  OpenForm();
+  EXPECT_EQ(GetWindowTextUtf8(form_->Handle()), kCaption);
+  const std::vector<std::pair<int, std::string>> captions = {
+      {kRadioGroup1, "Verbosity"},
+      {kRadioItemQuiet, "0 - Quiet"},
+      {kRadioItemNormal, "1 - Normal"},
+      {kRadioItemDebug, "2 - Debug"},
+      {kRadioItemExtensive, "3 - Extensive"},
+      {kButtonStart, "Start Conversion"},
+      {kGroupBoxRootID, "TC Root IDs"},
+      {kButtonSelectRootID, "Add RootID (Project or Folder)"},
+      {kButtonRemoveRootId, "Remove selected RootID"},
+      {kGroupBoxTempDir, "Temporary Directory"},
+      {kButtonSelectTmpDir, "Change"},
+      {kGroupBoxOutputFile, "Output File"},
+      {kButtonSelectOutputFile, "Change"},
+  };
+  for (const auto& [id, caption] : captions) EXPECT_EQ(Text(id), caption) << id;
+  EXPECT_EQ(SendMessageW(Item(kRadioItemNormal), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(form_->Controller().Verbosity(), 1);
+
+  RECT client{};
+  GetClientRect(form_->Handle(), &client);
+  const int dpi = DpiForWindow(form_->Handle());
+  EXPECT_EQ(client.right, ScaleForDpi(kDesignClientWidth, dpi));
+  EXPECT_EQ(client.bottom, ScaleForDpi(kDesignClientHeight, dpi));
+
+  // Resizing keeps the top and hands the height to the log pane.
+  SetWindowPos(form_->Handle(), nullptr, 0, 0, 1000, 900, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(form_->Handle(), &client);
+  RECT log{};
+  GetWindowRect(Item(kMemo1), &log);
+  MapWindowPoints(nullptr, form_->Handle(), reinterpret_cast<POINT*>(&log), 2);
+  EXPECT_EQ(log.bottom, client.bottom);
+  EXPECT_EQ(log.right, client.right);
+}
+
+TEST_F(WindowTest, StartIsUnavailableWithoutRootsAndAddingThemEnablesIt) {
+  OpenForm();
+  EXPECT_FALSE(Enabled(kButtonStart));
+  EXPECT_FALSE(Enabled(kButtonRemoveRootId));
+
+  AddRoot("cancel");
+  EXPECT_TRUE(RootTexts().empty());
+  EXPECT_FALSE(Enabled(kButtonStart));
+
+  AddRoot("1");
+  AddRoot("2");
+  EXPECT_EQ(RootTexts(), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(form_->Controller().Data().RootIDs, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"RootID=1", "RootID=2"}));
+  EXPECT_TRUE(Enabled(kButtonStart));
+}
+
+TEST_F(WindowTest, RemovingTheSecondOfThreeRootsKeepsFirstAndThird) {
+  OpenForm();
+  for (const char* id : {"1", "2", "3"}) AddRoot(id);
+  SendMessageW(Item(kListBoxRootIDs), LB_SETCURSEL, 1, 0);
+  Pump();
+  ASSERT_TRUE(Enabled(kButtonRemoveRootId));
+
+  Click(kButtonRemoveRootId);
+  Pump();
+  EXPECT_EQ(RootTexts(), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_EQ(form_->Controller().Data().RootIDs, (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(SendMessageW(Item(kListBoxRootIDs), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_FALSE(Enabled(kButtonRemoveRootId));
+
+  // With the last roots gone, a click on the start button does not start a run: a run
+  // would have cleared the log.
+  for (int i = 0; i < 2; ++i) {
+    SendMessageW(Item(kListBoxRootIDs), LB_SETCURSEL, 0, 0);
+    Pump();
+    Click(kButtonRemoveRootId);
+  }
+  Pump();
+  EXPECT_FALSE(Enabled(kButtonStart));
+  Click(kButtonStart);
+  EXPECT_EQ(LogLines().size(), 3u);
+}
+
+TEST_F(WindowTest, RunsAConversionToItsEnd) {
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  SetOutputFile(OutputFile());
+
+  Click(kButtonStart);
+  Pump();
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "TCVcsCurrentConnection()=Test server");
+  EXPECT_EQ(lines[1], "TCVcsCurrentUserName()=tester");
+  EXPECT_EQ(lines[2], "Currently Active View: Branch");
+  EXPECT_EQ(lines.back(), "Conversion finished successfully");
+  EXPECT_EQ(CountLinesStartingWith("Writing SVN Revision "), 5);
+  EXPECT_TRUE(platform::FileExists(OutputFile()));
+  EXPECT_GT(SendMessageW(Item(kProgressBar1), PBM_GETPOS, 0, 0), 0);
+  ExpectIdleControls();
+}
+
+TEST_F(WindowTest, ASecondClickWhileWritingAbortsAfterTheCurrentRevision) {
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  SetOutputFile(OutputFile());
+  ProgressHook hook(Item(kProgressBar1), [&] {
+    // The click waits in the queue until the run pumps messages.
+    PostMessageW(Item(kButtonStart), BM_CLICK, 0, 0);
+  });
+
+  Click(kButtonStart);
+  Pump();
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Conversion finished successfully");
+  EXPECT_EQ(lines.back(), "Conversion aborted");
+  const int written = CountLinesStartingWith("Writing SVN Revision ");
+  EXPECT_GE(written, 1);
+  EXPECT_LT(written, 5);
+  EXPECT_TRUE(form_->Controller().Data().Aborted);
+  ExpectIdleControls();
+}
+
+TEST_F(WindowTest, AnAbortRequestDisablesTheButtonUntilTheRunReturns) {
+  OpenForm();
+  AddRoot("1");
+  SetOutputFile(OutputFile());
+  std::optional<std::pair<std::string, bool>> seen;
+  ProgressHook hook(Item(kProgressBar1), [&] {
+    Click(kButtonStart);  // nested, as when the pump delivers the click
+    form_->Idle();
+    seen = std::pair{Text(kButtonStart), Enabled(kButtonStart)};
+  });
+  Click(kButtonStart);
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->first, "Abort");
+  EXPECT_FALSE(seen->second);
+  Pump();
+  ExpectIdleControls();
+}
+
+TEST_F(WindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
+  OpenForm();
+  AddRoot("1");
+  SetOutputFile(OutputFile());
+  ProgressHook hook(Item(kProgressBar1), [&] { PostMessageW(form_->Handle(), WM_CLOSE, 0, 0); });
+  Click(kButtonStart);
+  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
+
+  // The loop must end by itself; the timer only keeps a failing test from hanging.
+  const UINT_PTR guard =
+      SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  EXPECT_EQ(RunMessageLoop(*form_), 0);
+  KillTimer(nullptr, guard);
+  EXPECT_FALSE(IsWindowVisible(form_->Handle()));
+}
+
+TEST_F(WindowTest, AnErrorInAHandlerIsShownAndTheWindowStaysUsable) {
+  OpenForm();
+  AddRoot("1");
+  const std::string missing = testing_support::Join(scratch_.Path(), "missing");
+  SetOutputFile(testing_support::Join(missing, "out.svndump"));
+  Click(kButtonStart);
+  Pump();
+  ASSERT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_NE(boxes_.texts[0].find("missing"), std::string::npos) << boxes_.texts[0];
+  boxes_.texts.clear();
+  ExpectIdleControls();
+
+  SetOutputFile(OutputFile());
+  Click(kButtonStart);
+  Pump();
+  EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
+}
+
+struct TempDirCase {
+  const char* name;
+  std::optional<std::string> tmp;
+  std::optional<std::string> temp;
+  const char* expected;  // null: neither is usable
+};
+
+TEST_F(WindowTest, TemporaryDirectoryComesFromTmpThenTemp) {
+  const std::vector<TempDirCase> cases = {
+      {"TMP wins", "C:\\tmp-dir", "C:\\temp-dir", "C:\\tmp-dir"},
+      {"TMP empty", "", "C:\\temp-dir", "C:\\temp-dir"},
+      {"TMP unset", std::nullopt, "C:\\temp-dir", "C:\\temp-dir"},
+      {"trailing separator kept", "C:\\tmp-dir\\", std::nullopt, "C:\\tmp-dir\\"},
+      {"neither", std::nullopt, std::nullopt, nullptr},
+      {"both empty", "", "", nullptr},
+  };
+  for (const TempDirCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv tmp("TMP", c.tmp);
+    ScopedEnv temp("TEMP", c.temp);
+    OpenForm();
+    if (c.expected) {
+      EXPECT_EQ(Text(kEditTmpDir), c.expected);
+      EXPECT_EQ(Text(kEditOutputFilename), std::string(c.expected) + "\\project.svndump");
+      EXPECT_EQ(form_->Controller().TempDir(), c.expected);
+      EXPECT_TRUE(boxes_.texts.empty());
+    } else {
+      EXPECT_EQ(boxes_.texts,
+                std::vector<std::string>{"Please set the TMP or TEMP environment variable."});
+      EXPECT_EQ(Text(kEditTmpDir), "EditTmpDir");
+      EXPECT_EQ(Text(kEditOutputFilename), "EditOutputFilename");
+      EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+      EXPECT_EQ(GetWindowTextUtf8(form_->Handle()), kCaption);
+    }
+    boxes_.texts.clear();
+    CloseForm();
+  }
+}
+
+TEST_F(WindowTest, AFailingInitializeLeavesOnlyItsFailedLine) {
+  testing_support::WriteFile(
+      testing_support::Join(repositoryDir_, "repository.json"),
+      R"({"errors": {"initialize": -7}, "errorTexts": {"-7": "Repository offline"}})");
+  OpenForm();
+  EXPECT_EQ(LogLines(),
+            std::vector<std::string>{"Failed: TCVcsInitialize(): -7 Repository offline"});
+  EXPECT_EQ(Text(kEditTmpDir), tempDir_);  // the settings before it are in place
+}
+
+TEST_F(WindowTest, LogPaneSplitsLinesAndCopiesTheSelection) {
+  OpenForm();
+  form_->AppendLogLine("first");
+  form_->AppendLogLine("second\r\nthird");
+  form_->AppendLogLine("fourth");
+  Pump();
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"first", "second", "third", "fourth"}));
+
+  auto clipboardText = [&] {
+    std::string text;
+    if (OpenClipboard(form_->Handle())) {
+      if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+          text = FromWide(chars);
+          GlobalUnlock(data);
+        }
+      }
+      CloseClipboard();
+    }
+    return text;
+  };
+  ListView_SetItemState(Item(kMemo1), 2, LVIS_SELECTED, LVIS_SELECTED);
+  SendMessageW(form_->Handle(), WM_COMMAND, kCommandCopyLog, 0);
+  EXPECT_EQ(clipboardText(), "third\r\n");
+
+  SendMessageW(form_->Handle(), WM_COMMAND, kCommandSelectAllLog, 0);
+  SendMessageW(form_->Handle(), WM_COMMAND, kCommandCopyLog, 0);
+  EXPECT_EQ(clipboardText(), "first\r\nsecond\r\nthird\r\nfourth\r\n");
+}
+
+TEST_F(WindowTest, LogPaneAppendsInLinearTime) {
+  OpenForm();
+  auto timeToAppend = [&](int count) {
+    form_->ClearLog();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      form_->AppendLogLine("Writing node /trunk/some/folder/file" + std::to_string(i) + ".txt");
+      if (i % 1000 == 0) form_->ProcessMessages();
+    }
+    Pump();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double small = timeToAppend(250000);
+  const double large = timeToAppend(1000000);
+  EXPECT_EQ(ListView_GetItemCount(Item(kMemo1)), 1000000);
+  wchar_t last[128] = {};
+  ListView_GetItemText(Item(kMemo1), 999999, 0, last, 128);
+  EXPECT_EQ(FromWide(last), "Writing node /trunk/some/folder/file999999.txt");
+  // Four times the lines: about four times the time when appending is linear, sixteen when
+  // it is quadratic.
+  EXPECT_LT(large, small * 8 + 0.5)
+      << small << " s for 250000 lines, " << large << " s for 1000000";
+}
+
+}  // namespace
