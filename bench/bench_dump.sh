@@ -26,14 +26,17 @@ cli="$build_dir/bin/varnel-cli"
 # The client is found beside varnel-cli; keep the user's own registry file out of reach.
 export VARNEL_REGISTRY="$work/no-registry"
 
-# timed NAME COMMAND...: runs the command, records "seconds peak-KiB" in $work/NAME.time.
+# timed NAME COMMAND...: runs the command, records "seconds peak-KiB user system" in
+# $work/NAME.time. CPU seconds are shown too: on a busy machine they are the steadier figure.
 timed() {
   name=$1
   shift
-  /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@"
-  read -r seconds kib < "$work/$name.time"
-  printf '%-28s %8.2f s   peak RSS %8d KiB\n' "$name" "$seconds" "$kib"
+  /usr/bin/time -f "%e %M %U %S" -o "$work/$name.time" "$@"
+  read -r seconds kib user system < "$work/$name.time"
+  printf '%-24s %8.2f s elapsed %8.2f s CPU   peak RSS %8d KiB\n' "$name" "$seconds" \
+    "$(echo "$user $system" | awk '{print $1 + $2}')" "$kib"
 }
+cpu_of() { awk '{print $3 + $4}' "$work/$1.time"; }
 seconds_of() { cut -d' ' -f1 "$work/$1.time"; }
 
 echo "== history of file revisions"
@@ -65,12 +68,15 @@ for f in repository.get("files", []):
             open(target, "wb").write(data)
 PY
 sync
-timed "floor (cp -r contents)" cp -r "$work/floor" "$work/floor-copy"
+timed floor cp -r "$work/floor" "$work/floor-copy"
 
-awk -v v="$(seconds_of varnel-cli)" -v s="$(seconds_of "svnadmin dump")" \
-  -v f="$(seconds_of "floor (cp -r contents)")" 'BEGIN {
-    printf "varnel / svnadmin dump = %.2f (target <= 0.5)\n", (s > 0 ? v / s : 0);
-    printf "varnel / floor         = %.2f (target <= 3)\n", (f > 0 ? v / f : 0) }'
+ratios() {
+  awk -v what="$1" -v v="$2" -v s="$3" -v f="$4" 'BEGIN {
+    printf "%-8s varnel / svnadmin dump = %.2f (target <= 0.5), varnel / floor = %.2f (target <= 3)\n",
+      what, (s > 0 ? v / s : 0), (f > 0 ? v / f : 0) }'
+}
+ratios elapsed "$(seconds_of varnel-cli)" "$(seconds_of "svnadmin dump")" "$(seconds_of floor)"
+ratios CPU "$(cpu_of varnel-cli)" "$(cpu_of "svnadmin dump")" "$(cpu_of floor)"
 rm -rf "$work/floor" "$work/floor-copy" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
 
 if [ -n "${BENCH_SKIP_BIG:-}" ]; then exit 0; fi

@@ -71,8 +71,9 @@ bool StopAtOnce(void*, std::int32_t, const std::string&, const std::string&, std
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_load ROOT_ID [VERBOSITY]\n"
-                         "the repository is the one TCSIM_REPOSITORY names\n");
+    std::fprintf(stderr,
+                 "usage: bench_load ROOT_ID [VERBOSITY]\n"
+                 "the repository is the one TCSIM_REPOSITORY names\n");
     return 2;
   }
   TCallbackData data;
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
 
   std::size_t textBytes = 0;
   for (const auto& r : data.FileRevisions) {
-    textBytes += TextHeap(r->Name) + TextHeap(r->Author) + TextHeap(r->Comments) +
-                 TextHeap(r->LockedBy);
+    textBytes +=
+        TextHeap(r->Name) + TextHeap(r->Author) + TextHeap(r->Comments) + TextHeap(r->LockedBy);
   }
   const double revisions = static_cast<double>(data.FileRevisions.size());
   const double heapBytes = static_cast<double>(heapAfter) - static_cast<double>(heapBefore);
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
 
   std::printf("loaded: %s\n", loaded ? "yes" : "no");
   std::printf("folders %zu, files %zu, revisions %zu, labels %zu, log lines %ld, pumps %ld\n",
-              data.Folders.size(), data.Files.size(), data.FileRevisions.size(),
-              data.Labels.size(), host.lines, host.pumps);
+              data.Folders.size(), data.Files.size(), data.FileRevisions.size(), data.Labels.size(),
+              host.lines, host.pumps);
   std::printf("load time: %.3f s (%.2f us per revision)\n", seconds,
               revisions > 0 ? seconds * 1e6 / revisions : 0.0);
   std::printf("RSS before load: %ld KiB, after: %ld KiB, peak of process: %ld KiB\n", rssBefore,

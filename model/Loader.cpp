@@ -130,10 +130,10 @@ bool MyVcsEnumFoldersCallback(void* data, const std::string& Name, const std::st
 
 bool MyVcsEnumFilesCallback(void* data, const std::string& Name, const std::string& LocalPath,
                             const std::string& LockedBy, std::uint32_t ID, std::uint32_t ParentID,
-                            std::uint32_t AncestorID, std::int32_t Modified,
-                            std::int32_t Timestamp, std::int32_t CompressedSize,
-                            std::int32_t RevisionCount, std::int32_t ShareCount,
-                            std::int32_t Status, bool IsVirtual, bool Frozen) {
+                            std::uint32_t AncestorID, std::int32_t Modified, std::int32_t Timestamp,
+                            std::int32_t CompressedSize, std::int32_t RevisionCount,
+                            std::int32_t ShareCount, std::int32_t Status, bool IsVirtual,
+                            bool Frozen) {
   TCallbackData& context = Context(data);
   auto record = std::make_unique<TTCFileRecord>();
   record->Name = Name;
@@ -176,8 +176,8 @@ bool MyVcsEnumRevisionsCallback(void* data, const std::string& Name, const std::
                                 const std::string& Comments, const std::string& LockedBy,
                                 std::uint32_t ID, std::uint32_t ParentID, std::int32_t Modified,
                                 std::int32_t Timestamp, std::int32_t CompressedSize,
-                                std::int32_t OriginalSize, std::int32_t CRC,
-                                std::int32_t VerCount, std::int32_t PromoCount) {
+                                std::int32_t OriginalSize, std::int32_t CRC, std::int32_t VerCount,
+                                std::int32_t PromoCount) {
   TCallbackData& context = Context(data);
   // Fixed before the pump: an abort requested there is answered by the next callback.
   const bool goOn = !context.Aborted;
@@ -224,8 +224,8 @@ bool MyVcsEnumLabelsCallback(void* data, std::int32_t LabelType, const std::stri
                              std::int32_t Timestamp) {
   TCallbackData& context = Context(data);
   // Fixed before the pump: an abort requested there is answered by the next callback.
-  PumpMessages(context);
   const bool goOn = !context.Aborted;
+  PumpMessages(context);
 
   auto record = std::make_unique<TTCLabelRecord>();
   record->LabelType = LabelType;

@@ -45,7 +45,8 @@ std::optional<std::string> GetEnv(const std::string& name) {
 char PathSeparator() { return '\\'; }
 
 // The C runtime keeps its own copy of the environment (getenv, child programs started
-// through it), so both are changed.
+// through it), so both are changed. The runtime cannot hold an empty value (it removes
+// the variable instead); the process environment can, and GetEnv reads that one.
 void SetEnv(const std::string& name, const std::string& value) {
   const std::wstring wideName = win32::Widen(name);
   const std::wstring wideValue = win32::Widen(value);

@@ -18,11 +18,24 @@ std::string AnsiToUtf8(std::string_view ansi) {
 
 std::string Utf8ToAnsi(std::string_view text) {
   if (utf8::IsAscii(text)) return std::string(text);
-  const std::wstring wide = win32::Widen(text);
-  const int size = static_cast<int>(wide.size());
+  std::wstring wide = win32::Widen(text);
   // No best-fit mapping: a character the code page lacks becomes "?", never a look-alike.
   // The UTF-8 code page accepts neither the flag nor a default character.
   const bool utf8CodePage = GetACP() == CP_UTF8;
+  if (!utf8CodePage) {
+    // No ANSI code page holds a character beyond the BMP; its two halves would give "??".
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      if (IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1])) {
+        wide[kept++] = L'?';
+        ++i;
+      } else {
+        wide[kept++] = wide[i];
+      }
+    }
+    wide.resize(kept);
+  }
+  const int size = static_cast<int>(wide.size());
   const DWORD flags = utf8CodePage ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* defaultChar = utf8CodePage ? nullptr : "?";
   int length =

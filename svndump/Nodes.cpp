@@ -90,7 +90,7 @@ std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uin
   return AddDirectoryNodesBelow(stream, data, folderId, 0);
 }
 
-void WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName) {
   props.Clear();
@@ -125,5 +125,7 @@ void WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
   std::string error;
   if (!platform::DeleteFileForced(fullFileName, error)) {
     LogLine(data, 2, "Failed to delete " + fullFileName);
+    return false;
   }
+  return true;
 }

@@ -22,8 +22,9 @@ void WriteNodeRecord(TDumpStream& stream, const std::string& path, const std::st
 std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId);
 
 // Writes the node of one checked-out file under `dirPath` and deletes the file. `nodeName` is
-// the name the node gets (the repository's spelling of the file's own name).
-void WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+// the name the node gets (the repository's spelling of the file's own name). False when the
+// file could not be deleted (logged at level 2).
+bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName);
 

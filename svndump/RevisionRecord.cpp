@@ -37,6 +37,7 @@ class EmptyOnExit {
     armed_ = false;
     folder_.Empty();
   }
+  void Disarm() { armed_ = false; }
 
  private:
   platform::PrivateFolder& folder_;
@@ -113,18 +114,27 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
   if (data.Verbosity >= 3) LogCheckOutInfo(data, coinfo);
 
   // The folder is ours alone: what lies in it now, this check-out produced.
+  bool allDeleted = true;
   for (const std::string& entry : platform::ListDirectory(folder.Path())) {
-    if (!MatchesCheckOutName(file->Name, entry)) continue;
     std::string fullFileName = folder.Path();
     fullFileName += platform::PathSeparator();
     fullFileName += entry;
-    if (!platform::FileExists(fullFileName)) continue;  // a folder
+    // Not a file, or not named after the checked-out one: not for the dump.
+    if (!MatchesCheckOutName(file->Name, entry) || !platform::FileExists(fullFileName)) {
+      allDeleted = false;
+      continue;
+    }
     // The repository's spelling names the node of the file itself.
     const std::string& nodeName = EqualsIgnoringAsciiCase(entry, file->Name) ? file->Name : entry;
     if (data.Verbosity >= 2) LogLine(data, 2, fullFileName);
-    WriteFileNode(stream, data, dirPath, props, fullFileName, nodeName);
+    allDeleted = WriteFileNode(stream, data, dirPath, props, fullFileName, nodeName) && allDeleted;
   }
-  emptyFolder.EmptyNow();
+  // Listing the folder once more costs as much as the rest: only when something is left.
+  if (allDeleted) {
+    emptyFolder.Disarm();
+  } else {
+    emptyFolder.EmptyNow();
+  }
   return true;
 }
 

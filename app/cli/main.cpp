@@ -1,6 +1,7 @@
 // varnel-cli: the conversion of the main window, driven from the command line.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/MappingFiles.h"
@@ -27,11 +28,6 @@ void PrintError(const std::string& message) {
 
 void OnInterrupt() { ConsoleView::interruptRequested.store(true); }
 
-bool IsSetAndNotEmpty(const char* name) {
-  const auto value = platform::GetEnv(name);
-  return value && !value->empty();
-}
-
 // The window's start-up takes the temporary directory from TMP, else TEMP. --temp stands
 // in for TMP; on POSIX, where neither is usually set, TMPDIR and then /tmp follow.
 void PrepareTemporaryDirectory(const CliOptions& options) {
@@ -40,9 +36,12 @@ void PrepareTemporaryDirectory(const CliOptions& options) {
     return;
   }
 #ifndef _WIN32
-  if (IsSetAndNotEmpty("TMP") || IsSetAndNotEmpty("TEMP")) return;
-  const auto tmpdir = platform::GetEnv("TMPDIR");
-  platform::SetEnv("TMP", tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp");
+  const auto nonEmpty = [](const char* name) {
+    const auto value = platform::GetEnv(name);
+    return value && !value->empty() ? value : std::nullopt;
+  };
+  if (nonEmpty("TMP") || nonEmpty("TEMP")) return;
+  platform::SetEnv("TMP", nonEmpty("TMPDIR").value_or("/tmp"));
 #endif
 }
 

@@ -21,11 +21,12 @@ else()
   set(sep "/")
 endif()
 
-set(failures 0)
-# check(status stream regex args...): runs the program in WORK with args.
+# check(status stream regex args...): runs the program in WORK with args; the stand-in's
+# browse answer comes from the repository unless `browse` says otherwise.
+set(browse --unset=TCSIM_BROWSE)
 function(check status stream regex)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=TCSIM_BROWSE "TCSIM_REPOSITORY=${repository}"
+    COMMAND ${CMAKE_COMMAND} -E env ${browse} "TCSIM_REPOSITORY=${repository}"
             "VARNEL_REGISTRY=${WORK}/registry" "TMP=${work}" ${EMULATOR} ${CLI} ${ARGN}
     WORKING_DIRECTORY "${WORK}"
     RESULT_VARIABLE result
@@ -49,7 +50,10 @@ check(2 stderr "option --root needs a value" --root)
 check(2 stderr "--root needs an ID from 0 to 4294967295, not '4294967296'" --root 4294967296)
 check(2 stderr "--verbosity needs a level from 0 to 3, not '4'" --root 1 --verbosity 4)
 check(2 stderr "no root given" --verbosity 2)
-check(2 stderr "no root to convert" --browse)  # the stand-in cancels without a display
+check(0 stdout "^RootID=1\r?\n.*Listing folders for Shop \\(ID=1\\)" --browse --output browsed.svndump)
+set(browse TCSIM_BROWSE=cancel)
+check(2 stderr "browse dialog was cancelled.*no root to convert" --browse)
+set(browse --unset=TCSIM_BROWSE)
 check(0 stdout "^TCVcsCurrentConnection\\(\\)=Build server.*\nConversion finished successfully\r?\n$"
       --root 1 --output relative.svndump)
 check(0 stdout "^Conversion finished successfully\r?\n$" --root=1 --verbosity=0 --temp ${work})

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/VarnelController.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"
@@ -234,7 +235,7 @@ TEST_F(ControllerTest, ActiveViewOutsideTheViewsRaisesAndRestoresEverything) {
 
 TEST_F(ControllerTest, ErrorInsideTheWriterRestoresEverything) {
   Start(Repository());
-  view.SetOutputFileName(scratch / "missing-folder" / "out.svndump");
+  view.SetOutputFileName(testing_support::Join(scratch / "missing-folder", "out.svndump"));
   EXPECT_ANY_THROW(controller.ActionStartConversionExecute());
   EXPECT_NE(view.lines.back(), "Writing SVN dump failed");
   ExpectIdle();

@@ -213,10 +213,15 @@ class Suite:
         f = self.fixture("malformed")
         with open(os.path.join(f.repository, "repository.json"), "w") as out:
             out.write('{"folders": [\n  {"id": 1,, }\n')
-        run = f.run()
+        run = f.run(verbosity=0)
         self.report("a malformed repository fails to load with the client's text",
                     expect(run, EXIT_PHASE_FAILED, [LOAD_FAILED],
-                           ["Failed: TCVcsInitialize(): -1", "repository.json"]), run, f)
+                           ["Failed: TCVcsInitialize(): -1", "repository.json: line 2"]), run, f)
+        # With connection lines the empty view list is an error of its own.
+        run = f.run(verbosity=1)
+        self.report("a malformed repository at verbosity 1 raises the view error",
+                    expect(run, EXIT_RAISED, [], ["Failed: TCVcsInitialize(): -1"],
+                           ["view"]), run, f)
 
     def check_out_errors(self):
         """A check-out code at a random file revision: the dump stops inside its revision."""
@@ -224,8 +229,8 @@ class Suite:
             return
         revisions = [(f["id"], r["id"], f["name"]) for f in base_repository()["files"]
                      for r in f["revisions"]]
-        for attempt in range(3):
-            file_id, revision_id, file_name = self.rng.choice(revisions)
+        picks = self.rng.sample(revisions, 3)
+        for attempt, (file_id, revision_id, file_name) in enumerate(picks):
             repo = base_repository()
             for f in repo["files"]:
                 for r in f["revisions"]:
@@ -299,9 +304,10 @@ class Suite:
              "Error Loading TC Interface", ""),
             ("TCBrowseFolder not exported",
              {"GPVMain.Dll": os.path.join(self.bin_dir, "nobrowse", "GPVMain.Dll")},
-             ("--browse",), "Function not exported: TCBrowseFolder", ""),
+             ("--browse",), "Function not exported: TCVcsBrowseFolder", ""),
         ]
-        for extra_name, folder in (("TCDVcsCheckOutFile", "e2e-nocheckout"),
+        # The message names the wrapper, not the entry point behind it.
+        for extra_name, folder in (("VcsCheckOutFile", "e2e-nocheckout"),
                                    ("TCVcsErrorString", "e2e-noerrorstring")):
             path = os.path.join(self.bin_dir, folder)
             if os.path.isdir(path):

@@ -32,12 +32,31 @@ TEST(MappingFilesTest, DecodesMarksLineEndsAndNul) {
       {"NUL ends the text", "a=1\0b=2"s, {"a=1"}},
       {"ANSI code page", "\xFC=\x80", {"\xC3\xBC=\xE2\x82\xAC"}},
       {"UTF-8 mark", "\xEF\xBB\xBFn\xC3\xBC=x\r\n", {"n\xC3\xBC=x"}},
-      {"UTF-8 mark, NUL", "\xEF\xBB\xBF" "a\0b"s, {"a"}},
-      {"UTF-8 mark, invalid bytes", "\xEF\xBB\xBF" "a\xFF" "b\xE2\x82", {"a" + kFFFD + "b" + kFFFD}},
-      {"UTF-16 LE", "\xFF\xFE" "a\0=\0\xFC\0\r\0\n\0b\0"s, {"a=\xC3\xBC", "b"}},
-      {"UTF-16 BE", "\xFE\xFF" "\0a\0=\0\xFC\0\r\0b"s, {"a=\xC3\xBC", "b"}},
-      {"UTF-16 LE, NUL", "\xFF\xFE" "a\0\0\0b\0"s, {"a"}},
-      {"UTF-16 LE, lone surrogate and odd byte", "\xFF\xFE" "\x00\xD8" "a\0b"s,
+      {"UTF-8 mark, NUL",
+       "\xEF\xBB\xBF"
+       "a\0b"s,
+       {"a"}},
+      {"UTF-8 mark, invalid bytes",
+       "\xEF\xBB\xBF"
+       "a\xFF"
+       "b\xE2\x82",
+       {"a" + kFFFD + "b" + kFFFD}},
+      {"UTF-16 LE",
+       "\xFF\xFE"
+       "a\0=\0\xFC\0\r\0\n\0b\0"s,
+       {"a=\xC3\xBC", "b"}},
+      {"UTF-16 BE",
+       "\xFE\xFF"
+       "\0a\0=\0\xFC\0\r\0b"s,
+       {"a=\xC3\xBC", "b"}},
+      {"UTF-16 LE, NUL",
+       "\xFF\xFE"
+       "a\0\0\0b\0"s,
+       {"a"}},
+      {"UTF-16 LE, lone surrogate and odd byte",
+       "\xFF\xFE"
+       "\x00\xD8"
+       "a\0b"s,
        {kFFFD + "a" + kFFFD}},
   };
   for (const Case& c : cases) {
@@ -52,7 +71,8 @@ TEST(MappingFilesTest, FindsLastLineOfANameIgnoringCaseAndKeepsBlanks) {
   MappingList map;
   map.LoadFromBytes(
       "tcuser=svnuser\nName =blank\ndup=first\nDUP=second\neq=a=b\nnoequals\n\nempty=\n"
-      "=emptykey\n\xDC" "ber=umlaut\n");  // no mark: ANSI
+      "=emptykey\n\xDC"
+      "ber=umlaut\n");  // no mark: ANSI
   struct Case {
     const char* name;
     std::optional<std::string> value;
@@ -68,7 +88,9 @@ TEST(MappingFilesTest, FindsLastLineOfANameIgnoringCaseAndKeepsBlanks) {
            Case{"noequals", std::nullopt},
            Case{"empty", ""},
            Case{"", "emptykey"},
-           Case{"\xC3\xBC" "BER", "umlaut"},
+           Case{"\xC3\xBC"
+                "BER",
+                "umlaut"},
        }) {
     EXPECT_EQ(map.Find(c.name), c.value) << "'" << c.name << "'";
   }
@@ -96,8 +118,9 @@ TEST_F(MappingGlobalsTest, AuthorForUserFallsBackToTheUserName) {
 
 TEST_F(MappingGlobalsTest, MimeTypeForFileTakesTheExtensionAfterTheLastSeparator) {
   EXPECT_EQ(MimeTypeForFile("readme.txt"), "");
-  MimeTypeMap.LoadFromBytes("txt=text/plain\nGZ=application/gzip\nprofile=text/x-profile\n"
-                            "=text/x-dot\nb\\Makefile=wrong\nb/Makefile=wrong\n");
+  MimeTypeMap.LoadFromBytes(
+      "txt=text/plain\nGZ=application/gzip\nprofile=text/x-profile\n"
+      "=text/x-dot\nb\\Makefile=wrong\nb/Makefile=wrong\n");
   struct Case {
     const char* name;
     const char* type;

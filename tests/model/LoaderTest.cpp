@@ -187,7 +187,8 @@ std::string TwoProjects(const std::string& errors = "{}") {
     {"id": 902, "name": "L3", "comments": "", "time": "2008-03-19T12:00:00"}
   ],
   "errorTexts": {"-7": "Folder store offline", "-9": "Revision store offline", "11": ""},
-  "errors": )" + errors + "}";
+  "errors": )" +
+         errors + "}";
 }
 
 struct Loaded {
@@ -267,12 +268,30 @@ TEST(LoaderTest, FailingEnumerationStopsWithOneLineAndKeepsEarlierRecords) {
   };
   const std::vector<Case> cases = {
       {"{}", {1, 5}, true, {}, 3, 3, 6, 3},
-      {R"({"enumFolders": {"5": -7}})", {1, 5}, false,
-       {"Failed: VcsEnumFolders(): -7 Folder store offline"}, 2, 0, 0, 0},
-      {R"({"enumFiles": {"5": -8}})", {1, 5}, false,
-       {"Failed: VcsEnumFiles(): -8 Unknown error -8"}, 3, 2, 0, 0},
-      {R"({"enumRevisions": {"11": -9}})", {1, 5}, false,
-       {"Failed: VcsEnumRevisions(): -9 Revision store offline"}, 3, 3, 3, 0},
+      {R"({"enumFolders": {"5": -7}})",
+       {1, 5},
+       false,
+       {"Failed: VcsEnumFolders(): -7 Folder store offline"},
+       2,
+       0,
+       0,
+       0},
+      {R"({"enumFiles": {"5": -8}})",
+       {1, 5},
+       false,
+       {"Failed: VcsEnumFiles(): -8 Unknown error -8"},
+       3,
+       2,
+       0,
+       0},
+      {R"({"enumRevisions": {"11": -9}})",
+       {1, 5},
+       false,
+       {"Failed: VcsEnumRevisions(): -9 Revision store offline"},
+       3,
+       3,
+       3,
+       0},
       {R"({"enumLabels": 11})", {1, 5}, false, {"Failed: VcsEnumLabels(): 11 "}, 3, 3, 6, 0},
       // The emptiness test runs on the total after each root.
       {"{}", {7, 5}, false, {"No files to convert"}, 1, 0, 0, 0},

@@ -77,8 +77,8 @@ TEST(OrderingTest, SortByUnsignedIDKeepsDuplicatesInDeliveryOrderAndFindsEveryID
 
   auto files = WithIDs<TTCFileRecord>({3000000000u, 12, kHighID, 12});
   SortFiles(files);
-  EXPECT_EQ(Names(files), (std::vector<std::string>{"delivered 1", "delivered 3", "delivered 2",
-                                                    "delivered 0"}));
+  EXPECT_EQ(Names(files),
+            (std::vector<std::string>{"delivered 1", "delivered 3", "delivered 2", "delivered 0"}));
   ASSERT_NE(FindFileByID(files, 3000000000u), nullptr);
   EXPECT_EQ(FindFileByID(files, 3000000000u)->ID, 3000000000u);
   ASSERT_NE(FindFileByID(files, 12), nullptr);

@@ -20,7 +20,8 @@ TEST(RunLogTest, LineShownExactlyWhenVerbosityReachesItsLevel) {
     data.Verbosity = verbosity;
     for (int level = 0; level <= 3; ++level) LogLine(data, level, "level " + std::to_string(level));
     std::vector<std::string> expected;
-    for (int level = 0; level <= verbosity; ++level) expected.push_back("level " + std::to_string(level));
+    for (int level = 0; level <= verbosity; ++level)
+      expected.push_back("level " + std::to_string(level));
     EXPECT_EQ(host.lines, expected) << "verbosity " << verbosity;
   }
 }

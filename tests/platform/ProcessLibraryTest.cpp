@@ -34,6 +34,8 @@ TEST(ProcessTest, EnvironmentVariables) {
   EXPECT_EQ(platform::GetEnv(name), std::nullopt);
   platform::SetEnv(name, "Wert äöü €");
   EXPECT_EQ(platform::GetEnv(name), "Wert äöü €");
+  platform::SetEnv(name, "");
+  EXPECT_EQ(platform::GetEnv(name), "");  // set, though empty
   platform::SetEnv(name, "plain");
   EXPECT_STREQ(std::getenv(name.c_str()), "plain");  // the C runtime sees it too
   platform::UnsetEnv(name);

@@ -54,7 +54,8 @@ ScratchDir::ScratchDir() {
                                  std::to_string(counter++));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) {
-      path_ = candidate.u8string();
+      const std::u8string u8 = candidate.u8string();
+      path_.assign(u8.begin(), u8.end());
       return;
     }
     if (attempt > 100) throw std::runtime_error("cannot create a scratch folder");

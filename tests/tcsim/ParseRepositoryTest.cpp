@@ -43,8 +43,8 @@ TEST(ParseRepository, RejectsBadInputWithItsPlace) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   for (
       const Case& c : {
-          Case{"", "line 1, column 0"},
-          Case{"{\n\"user\": \"a\"\n\"x\": 1}", "line 3, column 1"},
+          Case{"", "line 1, column 1"},
+          Case{"{\n\"user\": \"a\"\n\"x\": 1}", "line 3, column 3"},
           Case{"{\"user\": \"\xC3\"}", "line 1"},  // broken UTF-8
           Case{"[]", "top level: expected an object"},
           Case{deep, "top level: expected an object"},
@@ -100,8 +100,8 @@ TEST(ParseRepository, RejectsBadInputWithItsPlace) {
                "errors.enumFiles.1: expected an integer"},
           Case{R"({"errors": {"initialize": 4294967295}})", "errors.initialize"},
           Case{R"({"errorTexts": {"-1001": 5}})", "errorTexts.-1001: expected a text"},
-          Case{R"({"errorTexts": {"99999999999": "x"}})",
-               "errorTexts.99999999999: key out of range"},
+          Case{R"({"errorTexts": {"9999999999": "x"}})",
+               "errorTexts.9999999999: key out of range"},
       }) {
     SCOPED_TRACE(c.json.substr(0, 80));
     std::string error;

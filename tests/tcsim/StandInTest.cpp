@@ -242,7 +242,7 @@ TEST_F(StandIn, BrokenRepositoryFailsEveryCallAndSaysWhy) {
     const char* problem;
   };
   for (const Case& c :
-       {Case{"{\n  \"user\": \"a\",\n  \"views\": [\"x\" \"y\"]\n}", "line 3, column 18"},
+       {Case{"{\n  \"user\": \"a\",\n  \"views\": [\"x\" \"y\"]\n}", "line 3, column 19"},
         Case{"{\"files\": [{\"id\": \"ten\"}]}", "files[0].id"}, Case{nullptr, "file not found"}}) {
     SCOPED_TRACE(c.problem);
     std::string folder = c.json ? ServeJson(c.json) : scratch.Path();

@@ -1,6 +1,7 @@
 // Drives a running Varnel.exe from outside, as a user would: picks the verbosity, adds a
 // root through the client's browse answer, starts a conversion and waits for its end.
-// Prints the window's screen rectangle ("x y width height") for a screenshot.
+// Writes the window's rectangle on its desktop ("x y width height") to the file named by
+// the second argument, for a screenshot.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -67,7 +68,10 @@ int main(int argc, char** argv) {
   Sleep(1000);
   RECT rect{};
   GetWindowRect(form, &rect);
-  std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left,
-              rect.bottom - rect.top);
+  FILE* out = argc > 2 ? std::fopen(argv[2], "w") : stdout;
+  if (!out) return Fail("cannot write the rectangle");
+  std::fprintf(out, "%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left,
+               rect.bottom - rect.top);
+  if (out != stdout) std::fclose(out);
   return 0;
 }
