@@ -23,8 +23,8 @@ std::string SafePathSegment(const std::string& name) {
 }
 
 std::string TTagNames::Take(const std::string& labelName) {
-  std::string base = SafePathSegment(labelName);
-  if (base.empty() || base == "." || base == "..") base = "_";
+  const std::string safe = SafePathSegment(labelName);
+  const std::string base = safe.empty() || safe == "." || safe == ".." ? std::string("_") : safe;
   std::string name = base;
   for (int suffix = 2; taken_.count(platform::UpperCase(name)) != 0; ++suffix) {
     name = base + "-" + std::to_string(suffix);

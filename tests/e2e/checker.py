@@ -7,6 +7,9 @@ import svncheck
 import tcmodel
 
 SUFFIX = re.compile(r"^(.*)-([0-9]+)$")
+# Labels placed after the same group must also follow one another in time, so that dates
+# never run backwards. (Delivery order would satisfy the placement alone.)
+LABELS_OF_ONE_PLACE_IN_TIME_ORDER = True
 
 
 def check_dump(expected, dump_path, workdir):
@@ -139,7 +142,9 @@ def check_dates(expected, actual):
             continue
         if first_group_date and got["date"] < first_group_date and not got["author"]:
             continue  # a label older than every revision
-        if latest and got["date"] < latest:
+        between_tags = not got["author"] and not actual[got["number"] - 1]["author"]
+        if latest and got["date"] < latest and (LABELS_OF_ONE_PLACE_IN_TIME_ORDER
+                                                or not between_tags):
             problems.append("r%d dated %s, before r%d's %s" % (
                 got["number"], got["date"], got["number"] - 1, latest))
         latest = got["date"]

@@ -94,7 +94,8 @@ class Sentinels:
     """Files in the temporary directory that share the beginnings of the checked-out names
     (even the very names): a run must neither read, change nor delete them."""
 
-    MARK = b"SENTINEL-a7c3f09e"
+    # Made afresh by every run, so that no source file (this one is converted too) holds it.
+    MARK = b"SENTINEL-" + os.urandom(8).hex().encode()
 
     def __init__(self, temp, file_names):
         self.temp = temp

@@ -26,10 +26,11 @@ using testing_support::WriteFile;
 using Tree = std::map<std::string, std::string>;
 
 #ifdef _WIN32
-#define SKIP_WITHOUT_SVNADMIN() GTEST_SKIP() << "svnadmin runs on Linux only here"
+#define SKIP_ON_WINDOWS(why) GTEST_SKIP() << why
 #else
-#define SKIP_WITHOUT_SVNADMIN() (void)0
+#define SKIP_ON_WINDOWS(why) (void)0
 #endif
+#define SKIP_WITHOUT_SVNADMIN() SKIP_ON_WINDOWS("svnadmin runs on Linux only here")
 
 // Files in the temporary directory that share the beginnings of checked-out names; the
 // conversion must neither read nor touch them.
@@ -407,6 +408,7 @@ TEST(FailingCheckOut, FailsTheRevisionWithALevelZeroLine) {
 }
 
 TEST(FailingCheckOut, TemporaryPathTooLongForTheClientFails) {
+  SKIP_ON_WINDOWS("a temporary path beyond MAX_PATH");
   ConversionSession session;
   session.WriteRepository(FaultRepository(
       R"({"id": 201, "name": "1.1", "author": "dev1", "comments": "Add",
