@@ -65,9 +65,12 @@ class InstallDirTest : public ClientFixture {
 
   void SetUp() override {
     std::filesystem::create_directory(std::filesystem::u8path(scratch / "empty"));
+    std::filesystem::create_directory(std::filesystem::u8path(scratch / "elsewhere"));
     std::filesystem::create_directory(std::filesystem::u8path(scratch / "broken"));
-    testing_support::WriteFile(testing_support::Join(scratch / "broken", "GPVMain.Dll"), "not a library");
-    testing_support::WriteFile(testing_support::Join(scratch / "broken", "GPVCCore.Dll"), "not a library");
+    testing_support::WriteFile(testing_support::Join(scratch / "broken", "GPVMain.Dll"),
+                               "not a library");
+    testing_support::WriteFile(testing_support::Join(scratch / "broken", "GPVCCore.Dll"),
+                               "not a library");
   }
 };
 
@@ -111,8 +114,8 @@ TEST_F(InstallDirTest, FindsTheClientOnceThroughTheRegistry) {
     EXPECT_EQ(GetTCInstallDir(), Expand(c.dir));
 
     // Later calls read nothing again: neither while loaded nor after unloading, nor after a
-    // failed load, though the registry now names a folder without the libraries.
-    SetInstallDir(scratch / "empty");
+    // failed load, though the registry now names another folder without the libraries.
+    SetInstallDir(scratch / "elsewhere");
     EXPECT_EQ(Outcome(CallMain), Expand(c.mainOutcome));
     EXPECT_EQ(Outcome(CallCore), Expand(c.coreOutcome));
     ReleaseTCInterface();
