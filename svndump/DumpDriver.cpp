@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/RunLog.h"
 #include "platform/Files.h"
@@ -49,11 +51,17 @@ class TDumpWalk {
   }
 
  private:
-  // Writes the unwritten labels older than `time` (all of them without one), in the order
-  // of Labels.
+  // Writes the unwritten labels older than `time` (all of them without one), oldest first so
+  // that revision dates never run backwards; labels of equal time keep the order of Labels.
   bool WriteTagsBefore(std::optional<std::int32_t> time) {
+    std::vector<TTCLabelRecord*> due;
     for (auto& label : data_.Labels) {
-      if (label->Written || (time && label->Timestamp >= *time)) continue;
+      if (!label->Written && (!time || label->Timestamp < *time)) due.push_back(label.get());
+    }
+    std::stable_sort(due.begin(), due.end(), [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
+      return a->Timestamp < b->Timestamp;
+    });
+    for (TTCLabelRecord* label : due) {
       const std::string tagName = tagNames_.Take(label->Name);
       if (tagName != label->Name) {
         LogLine(data_, 0, "Renamed tag \"" + label->Name + "\" to \"" + tagName + "\"");

@@ -1,7 +1,6 @@
 #include "svndump/Names.h"
 
 #include "platform/Text.h"
-#include "svndump/Nodes.h"
 
 std::string SafePathSegment(const std::string& name) {
   std::string result;
@@ -19,12 +18,13 @@ std::string SafePathSegment(const std::string& name) {
       result += name[i];
     }
   }
+  // Subversion takes these for the folder itself or its parent.
+  if (result.empty() || result == "." || result == "..") return "_";
   return result;
 }
 
 std::string TTagNames::Take(const std::string& labelName) {
-  const std::string safe = SafePathSegment(labelName);
-  const std::string base = safe.empty() || safe == "." || safe == ".." ? std::string("_") : safe;
+  const std::string base = SafePathSegment(labelName);
   std::string name = base;
   for (int suffix = 2; taken_.count(platform::UpperCase(name)) != 0; ++suffix) {
     name = base + "-" + std::to_string(suffix);

@@ -5,6 +5,10 @@
 #include <string>
 #include <unordered_set>
 
+// A name made safe as one path segment: "/" and control characters become "_", and "", "."
+// and ".." become "_".
+std::string SafePathSegment(const std::string& name);
+
 // Gives each label a tag name that Subversion accepts as one path segment and that no earlier
 // tag of the dump holds, ignoring letter case.
 class TTagNames {

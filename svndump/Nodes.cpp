@@ -6,6 +6,7 @@
 #include "app/RunLog.h"
 #include "model/Ordering.h"
 #include "platform/Files.h"
+#include "svndump/Names.h"
 
 namespace {
 

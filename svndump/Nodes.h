@@ -28,5 +28,3 @@ bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName);
 
-// A name made safe as one path segment: "/" and control characters become "_".
-std::string SafePathSegment(const std::string& name);

@@ -109,7 +109,7 @@ TEST(NormalizeLogText, CarriageReturnsInLogTextBecomeLineFeeds) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(NormalizeLogText(text), expected);
 }
 
-TEST(SafePathSegment, SlashesAndControlCharactersBecomeUnderscores) {
+TEST(SafePathSegment, SlashesControlCharactersAndDotNamesBecomeUnderscores) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain.txt", "plain.txt"},
       {"a/b", "a_b"},
@@ -119,6 +119,10 @@ TEST(SafePathSegment, SlashesAndControlCharactersBecomeUnderscores) {
       {"c1\xC2\x85x", "c1_x"},
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},  // letters outside ASCII stay
       {"back\\slash", "back\\slash"},
+      {"", "_"},
+      {".", "_"},
+      {"..", "_"},
+      {"...", "..."},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(SafePathSegment(name), expected);
 }
