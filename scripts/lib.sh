@@ -43,13 +43,19 @@ stop_display() {
   [ -n "${VARNEL_XVFB_PID:-}" ] && kill "$VARNEL_XVFB_PID" 2>/dev/null || true
 }
 
-# init_wine_prefix: the private prefix used by scripts/wine-run, created once.
+# init_wine_prefix: the private prefix used by scripts/wine-run, created once. A program
+# that crashes gets a backtrace on standard error and ends, instead of a crash dialog that
+# nobody answers.
 init_wine_prefix() {
   export WINEPREFIX=${VARNEL_WINEPREFIX:-$ROOT/build/wineprefix}
   export WINEDEBUG=-all
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/.varnel-ready" ]; then
     mkdir -p "$WINEPREFIX"
-    WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+      /d 0 /f >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w 2>/dev/null || true
+    touch "$WINEPREFIX/.varnel-ready"
   fi
 }
