@@ -9,6 +9,8 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 SECONDS_PER_TARGET=${1:-20}
 OUT=${2:-$ROOT/build/fuzz}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)  # the runs below change folders
 CXX=${FUZZ_CXX:-clang++}
 
 PLATFORM=(platform/Text.cpp platform/Text_posix.cpp platform/Files_posix.cpp

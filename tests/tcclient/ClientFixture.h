@@ -17,7 +17,7 @@ namespace tcclient_test {
 inline const char kInstallKey[] = "\\Software\\Qsc\\Team Coherence";
 
 inline std::string FixturePath(const std::string& name) {
-  return testing_support::SourcePath("../shared/fixtures/" + name);
+  return testing_support::SourcePath("tests/fixtures/" + name);
 }
 
 // The value "InstallDir", or nullopt when the key is missing.

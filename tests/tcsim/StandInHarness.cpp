@@ -147,7 +147,7 @@ CheckOutRecord::CheckOutRecord(const std::string& rev, const std::string& local,
 }
 
 std::string FixturePath(const std::string& name) {
-  return testing_support::SourcePath("../shared/fixtures/" + name);
+  return testing_support::SourcePath("tests/fixtures/" + name);
 }
 
 bool AnsiIsCp1252() { return platform::Utf8ToAnsi("\xC3\xBC\xE2\x82\xAC") == "\xFC\x80"; }

@@ -85,7 +85,7 @@ struct CheckOutRecord {
   TTCCheckOutInfo info{};
 };
 
-// The fixtures written to the stand-in's format, beside the checkout.
+// The fixtures written by hand to the stand-in's format (tests/fixtures).
 std::string FixturePath(const std::string& name);
 
 // True where the ANSI code page is CP1252, which the fixtures' expected bytes assume.

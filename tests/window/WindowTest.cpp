@@ -343,6 +343,45 @@ TEST_F(WindowTest, RunsAConversionToItsEnd) {
   ExpectIdleControls();
 }
 
+// Runs a program with a command line and waits for it; its exit code.
+DWORD RunAndWait(const std::string& commandLine) {
+  std::wstring command = ToWide(commandLine);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return static_cast<DWORD>(-1);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+// Scripts and the window must produce the same history from the same settings.
+TEST_F(WindowTest, TheCommandLineWritesTheWindowsDumpByteForByte) {
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  SendMessageW(Item(kRadioItemDebug), BM_CLICK, 0, 0);
+  SetOutputFile(OutputFile());
+  Click(kButtonStart);
+  Pump();
+  ASSERT_EQ(LogLines().back(), "Conversion finished successfully");
+
+  const std::string cliOutput = testing_support::Join(scratch_.Path(), "cli.svndump");
+  const std::string cli = testing_support::Join(testing_support::BinDir(), "varnel-cli.exe");
+  ASSERT_EQ(RunAndWait("\"" + cli + "\" --root 1 --root 2 --verbosity 2 --output \"" + cliOutput +
+                       "\" --temp \"" + tempDir_ + "\""),
+            0u);
+  const std::string windowDump = testing_support::ReadFile(OutputFile());
+  EXPECT_FALSE(windowDump.empty());
+  EXPECT_TRUE(windowDump == testing_support::ReadFile(cliOutput));
+}
+
 TEST_F(WindowTest, ASecondClickWhileWritingAbortsAfterTheCurrentRevision) {
   OpenForm();
   AddRoot("1");
