@@ -27,4 +27,3 @@ std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uin
 bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName);
-

@@ -174,8 +174,8 @@ const char kHistoryRepository[] = R"({
       {"id": 1050, "name": "1.1", "author": "j\u00fcrgen", "comments": "Docs Gr\u00fc\u00dfe",
        "time": "2008-01-04T10:00:00", "text": "Gr\u00fc\u00dfe\n"}]}],
   "labels": [
-    {"id": 1, "name": "BEFORE", "time": "2008-01-01T08:00:00"},
     {"id": 2, "name": "rel/1.0", "comments": "first", "time": "2008-01-03T09:00:00"},
+    {"id": 1, "name": "BEFORE", "time": "2008-01-01T08:00:00"},
     {"id": 3, "name": "at", "time": "2008-01-04T10:00:00"},
     {"id": 4, "name": "AT", "time": "2008-01-04T10:00:00"},
     {"id": 5, "name": "after", "comments": "Sp\u00e4ter\r\nmehr", "time": "2009-01-01T00:00:00"}]
@@ -281,7 +281,8 @@ TEST_F(HistoryTest, LogAuthorAndDateOfEveryRevision) {
 }
 
 // A tag copies the trunk as it stood at the label's time: a label between two groups must not
-// pick up the later group, and one after the last group must not be dropped.
+// pick up the later group, and one after the last group must not be dropped. Labels reached
+// together are tagged oldest first (BEFORE is delivered after rel/1.0), so dates never fall.
 TEST_F(HistoryTest, TagsHoldTheTrunkAtTheirLabelsTime) {
   const Tree tags = TopLevel(judge_->Tree(8, "tags"));
   EXPECT_EQ(tags, (Tree{{"BEFORE/", "<dir>"},

@@ -439,8 +439,7 @@ TEST_F(WindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
   EXPECT_EQ(lines.back(), "Conversion finished successfully");
 
   // The loop must end by itself; the timer only keeps a failing test from hanging.
-  const UINT_PTR guard =
-      SetTimer(nullptr, 0, 10000, QuitWithGuardCode);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, QuitWithGuardCode);
   EXPECT_EQ(RunMessageLoop(*form_), 0);
   KillTimer(nullptr, guard);
   EXPECT_FALSE(IsWindowVisible(form_->Handle()));
