@@ -11,17 +11,8 @@ source_dir=$(dirname "$here")
 build_dir=${BENCH_BUILD_DIR:-$source_dir/build/bench-release}
 repository=${BENCH_REPOSITORY:-$(mktemp -d /tmp/varnel-bench.XXXXXX)}
 
-# Until the root project adds bench/ itself, hook it in after the project is defined.
-extra=""
-if ! grep -q 'add_subdirectory(bench)' "$source_dir/CMakeLists.txt"; then
-  mkdir -p "$build_dir"
-  hook="$build_dir/add-bench.cmake"
-  printf 'cmake_language(DEFER DIRECTORY "%s" CALL include "%s/CMakeLists.txt")\n' \
-    "$source_dir" "$here" > "$hook"
-  extra="-DCMAKE_PROJECT_Varnel_INCLUDE=$hook"
-fi
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVARNEL_SANITIZE=OFF -DVARNEL_TESTS=OFF $extra > "$build_dir.configure.log"
+  -DVARNEL_SANITIZE=OFF -DVARNEL_TESTS=OFF > "$build_dir.configure.log"
 ninja -C "$build_dir" bench_load tcsim_main tcsim_core > /dev/null
 
 root=$(python3 "$here/gen_repository.py" "$repository" "$@")
