@@ -42,6 +42,9 @@ seconds_of() { cut -d' ' -f1 "$work/$1.time"; }
 echo "== history of file revisions"
 root=$(python3 "$here/gen_repository.py" "$work/repository" "$@")
 mkdir -p "$work/temp"
+# An untimed run first: svnadmin dump, too, reads a repository that is in the page cache.
+env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/varnel.svndump" \
+  --temp "$work/temp" --verbosity 0 >/dev/null
 timed varnel-cli env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" \
   --output "$work/varnel.svndump" --temp "$work/temp" --verbosity 0
 echo "dump: $(du -h "$work/varnel.svndump" | cut -f1)"

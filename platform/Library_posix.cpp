@@ -1,22 +1,8 @@
-#include <utility>
-
 #include <dlfcn.h>
 
 #include "platform/Library.h"
 
 namespace platform {
-
-Library::~Library() { Unload(); }
-
-Library::Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-  if (this != &other) {
-    Unload();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
 
 Library Library::Load(const std::string& path, std::string& error) {
   Library library;

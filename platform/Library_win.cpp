@@ -1,21 +1,7 @@
-#include <utility>
-
 #include "platform/Library.h"
 #include "platform/Win32.h"
 
 namespace platform {
-
-Library::~Library() { Unload(); }
-
-Library::Library(Library&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-Library& Library::operator=(Library&& other) noexcept {
-  if (this != &other) {
-    Unload();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
 
 Library Library::Load(const std::string& path, std::string& error) {
   Library library;

@@ -3,9 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Files.h"
-#include "platform/Library.h"
 #include "platform/Text.h"
+#include "tcclient/ClientBinding.h"
 #include "tcclient/TCVcsTypes.h"
 #include "tcclient/TCVcsUtils.h"
 
@@ -109,11 +108,7 @@ struct CoreEntryPoints {
 static_assert(0 GPVCCORE_ENTRY_POINTS(VARNEL_COUNT_NAME) == 81, "GPVCCore.Dll binds 81 names");
 #undef VARNEL_COUNT_NAME
 
-struct CoreBinding {
-  std::string clientDir;  // looked up once, kept even when a load fails
-  platform::Library library;
-  CoreEntryPoints slots;
-};
+using CoreBinding = TClientBinding<CoreEntryPoints>;
 
 CoreBinding& Binding() {
   static CoreBinding binding;
@@ -130,11 +125,7 @@ void BindAll(const platform::Library& library, CoreEntryPoints& slots) {
 // The bound entry point of a wrapper, loading the library first when the slot is empty.
 template <typename Fn>
 Fn EntryPoint(Fn CoreEntryPoints::*slot, const char* wrapper) {
-  if (Binding().slots.*slot == nullptr) LoadTCDirectInterface();
-  Fn fn = Binding().slots.*slot;
-  if (fn == nullptr)
-    throw EGpvFunctionNotExported(std::string("Function not exported: ") + wrapper);
-  return fn;
+  return Binding().EntryPoint(slot, wrapper, &LoadTCDirectInterface);
 }
 
 // An item's text as UTF-8; the client may pass null for a text it does not have.
@@ -154,11 +145,7 @@ void* Opaque(Callback callback) {
 void LoadTCDirectInterface() {
   CoreBinding& binding = Binding();
   if (binding.library.IsLoaded()) return;
-  if (binding.clientDir.empty()) binding.clientDir = GetTCInstallDir();
-  const std::string path = AddTrailingBackslash(binding.clientDir) + "GPVCCore.Dll";
-  if (!platform::FileExists(path)) {
-    throw EGpvCannotLocateClient("Could not locate TC Client: " + path);
-  }
+  const std::string path = binding.LibraryPath("GPVCCore.Dll");
   std::string error;
   platform::Library library = platform::Library::Load(path, error);
   if (!library.IsLoaded()) throw std::runtime_error("Error Loading TC Interface");

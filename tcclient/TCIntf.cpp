@@ -3,9 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Files.h"
-#include "platform/Library.h"
 #include "platform/Text.h"
+#include "tcclient/ClientBinding.h"
 #include "tcclient/TCAbi.h"
 #include "tcclient/TCVcsTypes.h"
 #include "tcclient/TCVcsUtils.h"
@@ -161,11 +160,7 @@ struct MainEntryPoints {
 static_assert(0 GPVMAIN_ENTRY_POINTS(VARNEL_COUNT_NAME) == 132, "GPVMain.Dll binds 132 names");
 #undef VARNEL_COUNT_NAME
 
-struct MainBinding {
-  std::string clientDir;  // looked up once, kept even when a load fails
-  platform::Library library;
-  MainEntryPoints slots;
-};
+using MainBinding = TClientBinding<MainEntryPoints>;
 
 MainBinding& Binding() {
   static MainBinding binding;
@@ -182,11 +177,7 @@ void BindAll(const platform::Library& library, MainEntryPoints& slots) {
 // The bound entry point of a wrapper, loading the library first when the slot is empty.
 template <typename Fn>
 Fn EntryPoint(Fn MainEntryPoints::*slot, const char* wrapper) {
-  if (Binding().slots.*slot == nullptr) LoadTCInterface();
-  Fn fn = Binding().slots.*slot;
-  if (fn == nullptr)
-    throw EGpvFunctionNotExported(std::string("Function not exported: ") + wrapper);
-  return fn;
+  return Binding().EntryPoint(slot, wrapper, &LoadTCInterface);
 }
 
 // The text the library wrote into a buffer, up to its first zero. The last byte is forced to
@@ -205,11 +196,7 @@ std::vector<char> EmptyBuffer(int size) {
 void LoadTCInterface() {
   MainBinding& binding = Binding();
   if (binding.library.IsLoaded()) return;
-  if (binding.clientDir.empty()) binding.clientDir = GetTCInstallDir();
-  const std::string path = AddTrailingBackslash(binding.clientDir) + "GPVMain.Dll";
-  if (!platform::FileExists(path)) {
-    throw EGpvCannotLocateClient("Could not locate TC Client: " + path);
-  }
+  const std::string path = binding.LibraryPath("GPVMain.Dll");
   std::string error;
   platform::Library library = platform::Library::Load(path, error);
   if (!library.IsLoaded()) throw std::runtime_error("Error Loading TC Interface: " + path);
