@@ -114,7 +114,8 @@ std::string UsageText() {
              "  --browse         add a root through the client's browse dialog\n"
              "  --output FILE    the dump file (default: project.svndump in the\n"
              "                   temporary directory)\n"
-             "  --temp DIR       the temporary directory for check-outs (default: ") +
+             "  --temp DIR       the temporary directory for check-outs\n"
+             "                   (default: ") +
          tempDefault +
          ")\n"
          "  --verbosity N    0 quiet, 1 normal (default), 2 debug, 3 extensive\n"
