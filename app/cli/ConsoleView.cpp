@@ -1,5 +1,6 @@
 #include "app/cli/ConsoleView.h"
 
+#include <chrono>
 #include <cstdio>
 
 std::atomic<bool> ConsoleView::interruptRequested{false};
@@ -7,6 +8,10 @@ std::atomic<bool> ConsoleView::interruptRequested{false};
 namespace {
 
 constexpr int kBarWidth = 40;
+
+int Percent(std::int32_t position, std::int32_t maximum) {
+  return maximum > 0 ? static_cast<int>(std::int64_t{position} * 100 / maximum) : 0;
+}
 
 bool IsOutcomeLine(const std::string& line) {
   return line == "Conversion finished successfully" || line == "Writing SVN dump failed" ||
@@ -21,7 +26,10 @@ void ConsoleView::AppendLogLine(const std::string& line) {
   EraseProgress();
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Beside the bar each line must be out before the bar is drawn again. Elsewhere the lines
+  // go out in blocks (ProcessMessages sends what waits), so that a debug log of millions of
+  // lines does not cost a system call each.
+  if (drawProgress_) std::fflush(stdout);
   if (redraw) DrawProgress();
 }
 
@@ -31,17 +39,27 @@ void ConsoleView::SetProgressMaximum(std::int32_t maximum) {
 }
 
 void ConsoleView::SetProgressPosition(std::int32_t position) {
+  // The bar changes only with its percentage; drawing it for every revision would cost more
+  // than the revision.
+  const bool changed = Percent(position, maximum_) != Percent(position_, maximum_);
   position_ = position;
-  DrawProgress();
+  if (changed || !progressShown_) DrawProgress();
 }
 
 void ConsoleView::ProcessMessages() {
+  // Someone following the log of a long run sees it advance a few times a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastFlush_ >= std::chrono::milliseconds(200)) {
+    std::fflush(stdout);
+    lastFlush_ = now;
+  }
   if (!interruptRequested.load() || abortSent_ || controller_ == nullptr ||
       !controller_->Running()) {
     return;
   }
   abortSent_ = true;
   EraseProgress();
+  std::fflush(stdout);
   std::fputs("varnel-cli: abort requested; the dump ends after the last complete revision\n",
              stderr);
   // What the window's button does during a run.
@@ -50,11 +68,10 @@ void ConsoleView::ProcessMessages() {
 
 void ConsoleView::DrawProgress() {
   if (!drawProgress_) return;
-  const int filled = maximum_ > 0 ? static_cast<int>(static_cast<std::int64_t>(position_) *
-                                                     kBarWidth / maximum_)
-                                  : 0;
-  const int percent =
-      maximum_ > 0 ? static_cast<int>(static_cast<std::int64_t>(position_) * 100 / maximum_) : 0;
+  const int filled =
+      maximum_ > 0 ? static_cast<int>(static_cast<std::int64_t>(position_) * kBarWidth / maximum_)
+                   : 0;
+  const int percent = Percent(position_, maximum_);
   std::string bar = "\r[";
   for (int i = 0; i < kBarWidth; ++i) bar += i < filled ? '#' : '.';
   bar += "] " + std::to_string(percent) + "%";

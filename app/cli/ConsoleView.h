@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,7 @@ class ConsoleView : public VarnelView {
   bool abortSent_ = false;
   std::int32_t maximum_ = 0;
   std::int32_t position_ = 0;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
   std::string outputFileName_;
   std::string outcome_;
   VarnelController* controller_ = nullptr;

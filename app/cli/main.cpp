@@ -23,6 +23,7 @@ enum ExitStatus {
 };
 
 void PrintError(const std::string& message) {
+  std::fflush(stdout);  // the log's lines come before the error that ended it
   std::fputs(("varnel-cli: " + message + "\n").c_str(), stderr);
 }
 

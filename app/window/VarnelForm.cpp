@@ -473,10 +473,18 @@ void TVarnelForm::AppendLogLine(const std::string& line) { memo1_.Append(line); 
 void TVarnelForm::ClearLog() { memo1_.Clear(); }
 
 void TVarnelForm::SetProgressMaximum(std::int32_t maximum) {
+  progressMaximum_ = maximum;
+  shownProgressStep_ = -1;
   SendMessageW(progressBar1_, PBM_SETRANGE32, 0, maximum);
 }
 
 void TVarnelForm::SetProgressPosition(std::int32_t position) {
+  // Each move repaints the bar; a thousand steps look smooth on any screen and keep a long
+  // run from spending its time painting.
+  const std::int64_t step =
+      progressMaximum_ > 0 ? std::int64_t{position} * 1000 / progressMaximum_ : position;
+  if (step == shownProgressStep_ && position != progressMaximum_) return;
+  shownProgressStep_ = step;
   SendMessageW(progressBar1_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 

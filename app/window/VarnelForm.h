@@ -102,6 +102,8 @@ class TVarnelForm final : public VarnelView {
   HWND editOutputFilename_ = nullptr;
   HWND buttonSelectOutputFile_ = nullptr;
   HWND progressBar1_ = nullptr;
+  std::int32_t progressMaximum_ = 0;
+  std::int64_t shownProgressStep_ = -1;  // the thousandth of the range the bar shows
   LogPane memo1_;
 
   VarnelController controller_;  // declared last: destroyed first, while the view is whole
