@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <string>
 
 #include "platform/Files.h"
@@ -61,6 +65,27 @@ TEST(DumpStream, DestructorKeepsWhatWasWritten) {
   { TDumpStream(dir / "out").Write("kept"); }
   EXPECT_EQ(ReadFile(dir / "out"), "kept");
 }
+
+#ifdef _WIN32
+// Another program (an editor, a running load) holds the output open without sharing.
+TEST(DumpStream, OutputHeldOpenByAnotherProgramRaisesNamingIt) {
+  ScratchDir dir;
+  const std::string path = dir / "held.svndump";
+  WriteFile(path, "theirs");
+  const std::wstring widePath(path.begin(), path.end());  // the scratch path is ASCII
+  HANDLE holder = CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  try {
+    TDumpStream stream(path);
+    FAIL() << "no error";
+  } catch (const platform::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  CloseHandle(holder);
+  EXPECT_EQ(ReadFile(path), "theirs");
+}
+#endif
 
 #ifndef _WIN32
 // A full device: the bytes are lost when the buffer goes out, which must not pass unseen.
