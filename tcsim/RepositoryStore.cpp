@@ -1,8 +1,8 @@
 #include "tcsim/RepositoryStore.h"
 
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "platform/Process.h"
 #include "tcsim/FsPath.h"
@@ -82,8 +82,11 @@ LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
     return loaded;
   }
   std::ifstream in(stamp.file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  // Read in blocks: large benchmark repositories hold tens of megabytes.
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = std::move(buffer).str();
+  if (!in) {
     loaded.error = prefix + "cannot read it";
     return loaded;
   }
