@@ -18,7 +18,6 @@ trap 'stop_display; rm -rf "$work"' EXIT
 [ $# -gt 0 ] || set -- --files 400 --revisions 50
 root=$(python3 "$ROOT/bench/gen_repository.py" "$work/repository" "$@")
 mkdir -p "$work/temp"
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 init_wine_prefix
 unset DISPLAY

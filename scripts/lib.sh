@@ -59,3 +59,6 @@ init_wine_prefix() {
     touch "$WINEPREFIX/.varnel-ready"
   fi
 }
+
+# windows_path PATH: a Linux path as a Windows program under wine sees it (/ is drive Z:).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }

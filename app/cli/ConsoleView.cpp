@@ -9,8 +9,9 @@ namespace {
 
 constexpr int kBarWidth = 40;
 
-int Percent(std::int32_t position, std::int32_t maximum) {
-  return maximum > 0 ? static_cast<int>(std::int64_t{position} * 100 / maximum) : 0;
+// `position` of `maximum` in steps of 1/`steps`.
+int Scaled(std::int32_t position, std::int32_t maximum, int steps) {
+  return maximum > 0 ? static_cast<int>(std::int64_t{position} * steps / maximum) : 0;
 }
 
 bool IsOutcomeLine(const std::string& line) {
@@ -41,7 +42,7 @@ void ConsoleView::SetProgressMaximum(std::int32_t maximum) {
 void ConsoleView::SetProgressPosition(std::int32_t position) {
   // The bar changes only with its percentage; drawing it for every revision would cost more
   // than the revision.
-  const bool changed = Percent(position, maximum_) != Percent(position_, maximum_);
+  const bool changed = Scaled(position, maximum_, 100) != Scaled(position_, maximum_, 100);
   position_ = position;
   if (changed || !progressShown_) DrawProgress();
 }
@@ -68,10 +69,8 @@ void ConsoleView::ProcessMessages() {
 
 void ConsoleView::DrawProgress() {
   if (!drawProgress_) return;
-  const int filled =
-      maximum_ > 0 ? static_cast<int>(static_cast<std::int64_t>(position_) * kBarWidth / maximum_)
-                   : 0;
-  const int percent = Percent(position_, maximum_);
+  const int filled = Scaled(position_, maximum_, kBarWidth);
+  const int percent = Scaled(position_, maximum_, 100);
   std::string bar = "\r[";
   for (int i = 0; i < kBarWidth; ++i) bar += i < filled ? '#' : '.';
   bar += "] " + std::to_string(percent) + "%";

@@ -4,6 +4,7 @@
 #include <windows.h>
 #endif
 
+#include <memory>
 #include <string>
 
 #include "platform/Files.h"
@@ -73,16 +74,19 @@ TEST(DumpStream, OutputHeldOpenByAnotherProgramRaisesNamingIt) {
   const std::string path = dir / "held.svndump";
   WriteFile(path, "theirs");
   const std::wstring widePath(path.begin(), path.end());  // the scratch path is ASCII
-  HANDLE holder = CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  try {
-    TDumpStream stream(path);
-    FAIL() << "no error";
-  } catch (const platform::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  {
+    const std::unique_ptr<void, decltype(&CloseHandle)> holder(
+        CreateFileW(widePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr),
+        &CloseHandle);
+    ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
+    try {
+      TDumpStream stream(path);
+      ADD_FAILURE() << "no error";
+    } catch (const platform::FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
   }
-  CloseHandle(holder);
   EXPECT_EQ(ReadFile(path), "theirs");
 }
 #endif
