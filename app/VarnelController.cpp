@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/RunLog.h"
 #include "model/Loader.h"
+#include "model/RunLog.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "svndump/Revisions.h"
@@ -14,28 +14,26 @@ namespace {
 const char* const kStartCaption = "Start Conversion";
 const char* const kAbortCaption = "Abort";
 
-// The value of an environment variable, empty when it is not set.
-std::string EnvOrEmpty(const char* name) { return platform::GetEnv(name).value_or(""); }
-
 }  // namespace
 
-VarnelController::VarnelController(VarnelView& view) : view_(view) { data_.host = this; }
+VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
+  data_.host = &view_;
+  data_.Mappings = &mappings;
+}
 
 VarnelController::~VarnelController() = default;
 
-void VarnelController::FormCreate() {
-  data_.host = this;
+void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   data_.ClearRecords();
   data_.AddedPaths.Clear();
   data_.Views.clear();
   data_.RootIDs.clear();
-  rootTexts_.clear();
+  data_.RootTexts.clear();
 
-  std::string dir = EnvOrEmpty("TMP");
-  if (dir.empty()) dir = EnvOrEmpty("TEMP");
+  const std::string dir = tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(false);
   if (dir.empty()) throw std::runtime_error("Please set the TMP or TEMP environment variable.");
   SetTempDir(dir);
-  view_.SetOutputFileName(data_.TempDir + platform::PathSeparator() + "project.svndump");
+  view_.SetOutputFileName(platform::JoinPath(data_.TempDir, "project.svndump"));
 
   running_ = false;
 
@@ -43,7 +41,6 @@ void VarnelController::FormCreate() {
 }
 
 void VarnelController::FormDestroy() {
-  ReleaseTCInterface();
   data_.ClearRecords();
   data_.AddedPaths.Clear();
   data_.Views.clear();
@@ -55,8 +52,7 @@ bool VarnelController::ButtonSelectRootIDClick() {
   std::uint32_t id = 0;
   std::string name;
   if (!TCVcsBrowseFolder("Select TC Project or Folder",
-                         "Supported entities in this will be converted", "", 0, &id, name,
-                         true)) {
+                         "Supported entities in this will be converted", "", 0, &id, name, true)) {
     return false;
   }
   AddRoot(id, name);
@@ -67,7 +63,7 @@ bool VarnelController::ButtonSelectRootIDClick() {
 void VarnelController::AddRoot(std::uint32_t id, const std::string& displayText) {
   if (running_) return;
   data_.RootIDs.push_back(id);
-  rootTexts_.push_back(displayText);
+  data_.RootTexts.push_back(displayText);
   view_.RootsChanged();
 }
 
@@ -79,7 +75,7 @@ bool VarnelController::ActionRemoveRootIDUpdate(bool entrySelected) const {
 void VarnelController::ActionRemoveRootIDExecute(std::size_t selectedIndex) {
   if (running_ || selectedIndex >= data_.RootIDs.size()) return;
   data_.RootIDs.erase(data_.RootIDs.begin() + static_cast<std::ptrdiff_t>(selectedIndex));
-  rootTexts_.erase(rootTexts_.begin() + static_cast<std::ptrdiff_t>(selectedIndex));
+  data_.RootTexts.erase(data_.RootTexts.begin() + static_cast<std::ptrdiff_t>(selectedIndex));
   view_.RootsChanged();
 }
 
@@ -91,7 +87,7 @@ void VarnelController::SetTempDir(const std::string& dir) {
 
 void VarnelController::RadioGroup1Click(int itemIndex) { data_.Verbosity = itemIndex; }
 
-bool VarnelController::ActionStartConversionUpdate() const { return !rootTexts_.empty(); }
+bool VarnelController::ActionStartConversionUpdate() const { return !data_.RootTexts.empty(); }
 
 void VarnelController::ActionStartConversionExecute() {
   if (running_) {
@@ -115,61 +111,50 @@ void VarnelController::ActionStartConversionExecute() {
     view_.SetRunControlsEnabled(false);
     running_ = true;
     data_.Aborted = false;
+    outcome_ = TRunOutcome::None;
     view_.ClearLog();
-
-    if (data_.Verbosity > 0) {
-      std::string connection;
-      TCVcsCurrentConnection(connection);
-      LogLine(data_, 1, "TCVcsCurrentConnection()=" + connection);
-      std::string user;
-      TCVcsCurrentUserName(user);
-      LogLine(data_, 1, "TCVcsCurrentUserName()=" + user);
-      data_.Views.clear();
-      TCVcsGetViews(data_.Views, &data_.CurrentViewIndex);
-      if (data_.CurrentViewIndex < 0 ||
-          static_cast<std::size_t>(data_.CurrentViewIndex) >= data_.Views.size()) {
-        throw std::out_of_range("The active view index " +
-                                std::to_string(data_.CurrentViewIndex) +
-                                " is outside the client's list of " +
-                                std::to_string(data_.Views.size()) + " views");
-      }
-      LogLine(data_, 1,
-              "Currently Active View: " +
-                  data_.Views[static_cast<std::size_t>(data_.CurrentViewIndex)]);
-    }
-
-    if (LoadTCData(data_)) {
-      // Taken only now: the edit box is disabled during the run, so this is what the user
-      // saw when starting.
-      const std::string outputFileName = view_.OutputFileName();
-      LogLine(data_, 0,
-              WriteSubversionDump(data_, outputFileName) ? "Conversion finished successfully"
-                                                         : "Writing SVN dump failed");
-    } else {
-      LogLine(data_, 0, "Loading TC data failed");
-    }
-    if (data_.Aborted) LogLine(data_, 0, "Conversion aborted");
+    Run();
   } catch (...) {
+    outcome_ = TRunOutcome::ErrorRaised;
     finishRun();
     throw;
   }
   finishRun();
 }
 
-void VarnelController::AppendLogLine(const std::string& line) { view_.AppendLogLine(line); }
+void VarnelController::Run() {
+  if (data_.Verbosity > 0) {
+    std::string connection;
+    TCVcsCurrentConnection(connection);
+    LogLine(data_, 1, "TCVcsCurrentConnection()=" + connection);
+    std::string user;
+    TCVcsCurrentUserName(user);
+    LogLine(data_, 1, "TCVcsCurrentUserName()=" + user);
+    data_.Views.clear();
+    TCVcsGetViews(data_.Views, &data_.CurrentViewIndex);
+    if (data_.CurrentViewIndex < 0 ||
+        static_cast<std::size_t>(data_.CurrentViewIndex) >= data_.Views.size()) {
+      throw std::out_of_range("The active view index " + std::to_string(data_.CurrentViewIndex) +
+                              " is outside the client's list of " +
+                              std::to_string(data_.Views.size()) + " views");
+    }
+    LogLine(
+        data_, 1,
+        "Currently Active View: " + data_.Views[static_cast<std::size_t>(data_.CurrentViewIndex)]);
+  }
 
-void VarnelController::ClearLog() { view_.ClearLog(); }
-
-void VarnelController::SetProgressMaximum(std::int32_t maximum) {
-  view_.SetProgressMaximum(maximum);
+  TRunOutcome phases = TRunOutcome::LoadingFailed;
+  if (LoadTCData(data_)) {
+    // Taken only now: the edit box is disabled during the run, so this is what the user
+    // saw when starting.
+    const std::string outputFileName = view_.OutputFileName();
+    phases = WriteSubversionDump(data_, outputFileName) ? TRunOutcome::Finished
+                                                        : TRunOutcome::WritingFailed;
+  }
+  LogLine(data_, 0, OutcomeText(phases));
+  outcome_ = phases;
+  if (data_.Aborted) {
+    LogLine(data_, 0, OutcomeText(TRunOutcome::Aborted));
+    outcome_ = TRunOutcome::Aborted;
+  }
 }
-
-void VarnelController::SetProgressPosition(std::int32_t position) {
-  view_.SetProgressPosition(position);
-}
-
-std::string VarnelController::RootDisplayText(std::size_t index) const {
-  return index < rootTexts_.size() ? rootTexts_[index] : std::string();
-}
-
-void VarnelController::ProcessMessages() { view_.ProcessMessages(); }

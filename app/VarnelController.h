@@ -4,23 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/RunOutcome.h"
 #include "model/Host.h"
+#include "model/Mappings.h"
 #include "model/TCallbackData.h"
 
-// What a front end shows: the log pane, the progress bar, the message pump and the
-// controls that the run changes or reads.
-class VarnelView {
+// What a front end shows: the host services of the conversion (log pane, progress bar,
+// message pump) and the controls that the run changes or reads.
+class VarnelView : public Host {
  public:
-  virtual ~VarnelView() = default;
-  virtual void AppendLogLine(const std::string& line) = 0;
-  virtual void ClearLog() = 0;
-  virtual void SetProgressMaximum(std::int32_t maximum) = 0;
-  virtual void SetProgressPosition(std::int32_t position) = 0;
-  virtual void ProcessMessages() = 0;
-
   // ButtonStart's caption and enabled state.
   virtual void SetStartButton(const std::string& caption, bool enabled) = 0;
   // ButtonSelectOutputFile, ButtonSelectRootID, ListBoxRootIDs and EditOutputFilename, in
@@ -34,19 +30,20 @@ class VarnelView {
   virtual void RootsChanged() = 0;
 };
 
-class VarnelController : private Host {
+class VarnelController {
  public:
-  explicit VarnelController(VarnelView& view);
-  ~VarnelController() override;
+  // `mappings` belong to the program's entry and outlive the controller.
+  VarnelController(VarnelView& view, const TMappings& mappings);
+  ~VarnelController();
   VarnelController(const VarnelController&) = delete;
   VarnelController& operator=(const VarnelController&) = delete;
 
-  // Window start-up after the caption: the context, the temporary directory from TMP or
-  // TEMP, the default output file, Running false, TCVcsInitialize(0). Throws
+  // Window start-up after the caption: the context, the temporary directory (`tempDir`, or
+  // else TMP, else TEMP), the default output file, Running false, TCVcsInitialize(0). Throws
   // std::runtime_error("Please set the TMP or TEMP environment variable.") and the client
   // binding's errors; the steps after a failing one are not done.
-  void FormCreate();
-  // Window tear-down: releases the client.
+  void FormCreate(const std::optional<std::string>& tempDir = std::nullopt);
+  // Window tear-down: the records go. The client session is ended by the program's entry.
   void FormDestroy();
 
   // Adds a root through the client's browse dialog; false when cancelled.
@@ -54,7 +51,7 @@ class VarnelController : private Host {
   void AddRoot(std::uint32_t id, const std::string& displayText);
   bool ActionRemoveRootIDUpdate(bool entrySelected) const;  // never during a run
   void ActionRemoveRootIDExecute(std::size_t selectedIndex);
-  const std::vector<std::string>& RootTexts() const { return rootTexts_; }
+  const std::vector<std::string>& RootTexts() const { return data_.RootTexts; }
 
   // A chosen temporary directory passes through the ANSI code page, as the client gets it.
   void SetTempDir(const std::string& dir);
@@ -66,20 +63,16 @@ class VarnelController : private Host {
   void ActionStartConversionExecute();
   bool ActionStartConversionUpdate() const;
   bool Running() const { return running_; }
+  // How the last run ended; None before the first has ended.
+  TRunOutcome Outcome() const { return outcome_; }
 
   TCallbackData& Data() { return data_; }
 
  private:
-  // Host, for the loader and the dump writer.
-  void AppendLogLine(const std::string& line) override;
-  void ClearLog() override;
-  void SetProgressMaximum(std::int32_t maximum) override;
-  void SetProgressPosition(std::int32_t position) override;
-  std::string RootDisplayText(std::size_t index) const override;
-  void ProcessMessages() override;
+  void Run();
 
   VarnelView& view_;
   TCallbackData data_;
-  std::vector<std::string> rootTexts_;
   bool running_ = false;
+  TRunOutcome outcome_ = TRunOutcome::None;
 };

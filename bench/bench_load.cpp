@@ -27,9 +27,6 @@ class QuietHost : public Host {
   void ClearLog() override {}
   void SetProgressMaximum(std::int32_t) override {}
   void SetProgressPosition(std::int32_t) override {}
-  std::string RootDisplayText(std::size_t index) const override {
-    return "root " + std::to_string(index);
-  }
   void ProcessMessages() override { ++pumps; }
 
   bool echo = false;
@@ -80,6 +77,7 @@ int main(int argc, char** argv) {
   QuietHost host;
   data.host = &host;
   data.RootIDs.push_back(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
+  data.RootTexts.push_back("root 0");
   data.Verbosity = argc > 2 ? std::atoi(argv[2]) : 0;
   host.echo = data.Verbosity > 0;
 

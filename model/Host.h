@@ -1,9 +1,8 @@
-// What the conversion needs of its surroundings: the log pane, the progress bar, the
-// roots' display texts and the message pump. The window, the command-line front end and
-// the tests implement it.
+// What the conversion needs of the user interface: the log pane, the progress bar and the
+// message pump. The window and the command line implement it through their views; the
+// tests record it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +18,17 @@ class Host {
   virtual void SetProgressMaximum(std::int32_t maximum) = 0;
   virtual void SetProgressPosition(std::int32_t position) = 0;
 
-  // The display text of the root at `index` of the list of roots.
-  virtual std::string RootDisplayText(std::size_t index) const = 0;
-
   // Lets the user interface handle its pending messages; an abort request arrives here.
   virtual void ProcessMessages() = 0;
+};
+
+// A host that shows nothing: what a conversion context holds until a view is given.
+class NullHost final : public Host {
+ public:
+  static NullHost& Instance();
+  void AppendLogLine(const std::string&) override {}
+  void ClearLog() override {}
+  void SetProgressMaximum(std::int32_t) override {}
+  void SetProgressPosition(std::int32_t) override {}
+  void ProcessMessages() override {}
 };

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/RunLog.h"
 #include "model/Ordering.h"
+#include "model/RunLog.h"
 #include "tcclient/TCDirectIntf.h"
 
 namespace {
@@ -19,17 +19,11 @@ std::string NumberText(std::int32_t value) { return std::to_string(value); }
 
 TCallbackData& Context(void* data) { return *static_cast<TCallbackData*>(data); }
 
-void PumpMessages(TCallbackData& data) {
-  if (data.host != nullptr) data.host->ProcessMessages();
-}
+void PumpMessages(TCallbackData& data) { data.host->ProcessMessages(); }
 
 std::string RootText(const TCallbackData& data, std::size_t index) {
-  return data.host != nullptr ? data.host->RootDisplayText(index) : std::string();
+  return index < data.RootTexts.size() ? data.RootTexts[index] : std::string();
 }
-
-// The per-item lines are only built when they will be shown: at level 0 the loader
-// handles hundreds of thousands of items.
-bool Shows(const TCallbackData& data, int level) { return data.Verbosity >= level; }
 
 bool LoadFolders(TCallbackData& data) {
   const std::size_t rootCount = data.RootIDs.size();
@@ -76,7 +70,9 @@ bool LoadRevisions(TCallbackData& data) {
   }
   SortFileRevisions(data.FileRevisions);
   LogLine(data, 1, std::to_string(data.FileRevisions.size()) + " Revisions");
-  if (Shows(data, 2)) {
+  // The per-item lines are only built when they will be shown: at level 0 the loader
+  // handles hundreds of thousands of items.
+  if (LogShows(data, 2)) {
     for (const auto& revision : data.FileRevisions) {
       LogLine(data, 2,
               NumberText(revision->Timestamp) + " " + revision->Name + " " + revision->Author +
@@ -115,7 +111,7 @@ bool MyVcsEnumFoldersCallback(void* data, const std::string& Name, const std::st
   record->FileCount = FileCount;
   context.Folders.push_back(std::move(record));
 
-  if (Shows(context, 2)) {
+  if (LogShows(context, 2)) {
     const std::string p = "MyVcsEnumFoldersCallback(): ";
     LogLine(context, 2, p + "Name: " + Name);
     LogLine(context, 2, p + "TCPath: " + TCPath);
@@ -152,7 +148,7 @@ bool MyVcsEnumFilesCallback(void* data, const std::string& Name, const std::stri
   record->Frozen = Frozen;
   context.Files.push_back(std::move(record));
 
-  if (Shows(context, 2)) {
+  if (LogShows(context, 2)) {
     const std::string p = "MyVcsEnumFilesCallback(): ";
     LogLine(context, 2, p + "Name: " + Name);
     LogLine(context, 2, p + "LocalPath: " + LocalPath);
@@ -200,7 +196,7 @@ bool MyVcsEnumRevisionsCallback(void* data, const std::string& Name, const std::
 
   PumpMessages(context);
 
-  if (Shows(context, 2)) {
+  if (LogShows(context, 2)) {
     const std::string p = "MyVcsEnumRevisionsCallback(): ";
     LogLine(context, 2, p + "Name: " + Name);
     LogLine(context, 2, p + "Author: " + Author);
@@ -236,7 +232,7 @@ bool MyVcsEnumLabelsCallback(void* data, std::int32_t LabelType, const std::stri
   record->Written = false;
   context.Labels.push_back(std::move(record));
 
-  if (Shows(context, 2)) {
+  if (LogShows(context, 2)) {
     // These texts are what users of the log know, misspelling and borrowed prefix included.
     LogLine(context, 2, "MyVcsEnumLabelsCallback(): LalbelType: " + NumberText(LabelType));
     const std::string p = "MyVcsEnumRevisionsCallback(): ";

@@ -1,5 +1,10 @@
 #include "model/TCallbackData.h"
 
+NullHost& NullHost::Instance() {
+  static NullHost host;
+  return host;
+}
+
 void TCallbackData::ClearRecords() {
   Labels.clear();
   FileRevisions.clear();

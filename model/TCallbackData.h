@@ -9,6 +9,7 @@
 
 #include "model/AddedPaths.h"
 #include "model/Host.h"
+#include "model/Mappings.h"
 #include "model/Records.h"
 
 struct TCallbackData {
@@ -17,11 +18,15 @@ struct TCallbackData {
   std::vector<std::unique_ptr<TTCFileRevisionRecord>> FileRevisions;
   TAddedPaths AddedPaths;
   std::vector<std::unique_ptr<TTCLabelRecord>> Labels;
-  Host* host = nullptr;  // log pane, progress bar, roots' display texts, message pump
+  Host* host = &NullHost::Instance();  // log pane, progress bar, message pump; never null
   std::vector<std::string> Views;
   std::int32_t Verbosity = 1;
   std::int32_t CurrentViewIndex = 0;
   std::vector<std::uint32_t> RootIDs;
+  // The display texts of the list of roots, parallel to RootIDs.
+  std::vector<std::string> RootTexts;
+  // Owned by the program's entry; never null.
+  const TMappings* Mappings = &TMappings::None();
   bool Aborted = false;
   bool TagsDirWritten = false;
   bool TrunkDirWritten = false;

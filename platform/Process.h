@@ -14,6 +14,18 @@ std::string FolderOf(const std::string& path);
 std::optional<std::string> GetEnv(const std::string& name);
 // This platform's path separator: '\' on Windows, '/' on POSIX.
 char PathSeparator();
+// `folder` and `name` joined by the path separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The extension of a file name or path: what follows its last "." that comes after every
+// folder separator (and drive colon); empty when there is no such ".".
+// `found` tells an empty extension ("name.") from none.
+std::string FileExtension(const std::string& path, bool* found = nullptr);
+
+// The temporary directory from the environment: TMP, else TEMP. With `systemDefault`, on
+// POSIX, where neither is usually set, TMPDIR and then /tmp follow. Empty when none is set.
+std::string TempDirectoryFromEnvironment(bool systemDefault);
+// That rule in words, for help texts.
+const char* TempDirectoryRule(bool systemDefault);
 
 }  // namespace platform
 

@@ -58,4 +58,55 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+
+std::string SanitizeUtf8(std::string_view text) {
+  if (utf8::IsAscii(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  while (p != end) {
+    const char32_t cp = utf8::Decode(p, end);
+    utf8::Append(out, cp == utf8::kInvalid ? utf8::kReplacement : cp);
+  }
+  return out;
+}
+
+std::string_view UpToNul(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// UTF-16 up to its first NUL unit; a dangling odd byte becomes U+FFFD.
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    const char16_t unit = bigEndian ? static_cast<char16_t>((first << 8) | second)
+                                    : static_cast<char16_t>((second << 8) | first);
+    if (unit == 0) return Utf16ToUtf8(units);
+    units += unit;
+  }
+  std::string text = Utf16ToUtf8(units);
+  if (i < bytes.size()) utf8::Append(text, utf8::kReplacement);
+  return text;
+}
+
+bool StartsWith(std::string_view bytes, std::string_view mark) {
+  return bytes.substr(0, mark.size()) == mark;
+}
+
+}  // namespace
+
+std::string DecodeTextFile(std::string_view bytes) {
+  if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
+  if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) return SanitizeUtf8(UpToNul(bytes.substr(3)));
+  return AnsiToUtf8(UpToNul(bytes));
+}
+
 }  // namespace platform

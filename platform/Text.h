@@ -17,6 +17,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The text of a file's bytes as UTF-8: UTF-16 (either byte order) or UTF-8 after their
+// byte-order mark, otherwise the ANSI code page; the text ends at its first NUL character.
+// Ill-formed parts become U+FFFD, each once.
+std::string DecodeTextFile(std::string_view bytes);
+
 // Upper case of a whole Unicode text by the platform's case mapping (not byte-wise ASCII),
 // used for every case-insensitive look-up.
 std::string UpperCase(std::string_view utf8);

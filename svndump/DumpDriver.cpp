@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/RunLog.h"
+#include "model/Grouping.h"
+#include "model/RunLog.h"
 #include "platform/Files.h"
+#include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Names.h"
 #include "svndump/Revisions.h"
@@ -20,20 +22,17 @@ class TDumpWalk {
   bool Run() {
     WriteSubversionRevisionRecord(stream_, data_, 0, -1, 0, folder_);
     const int count = static_cast<int>(data_.FileRevisions.size());
-    if (data_.host != nullptr) data_.host->SetProgressMaximum(count - 1);
+    data_.host->SetProgressMaximum(count - 1);
 
+    TRevisionGrouping grouping(data_);
     bool groupWritten = false;
     int position = 0;
     while (!data_.Aborted && position < count) {
-      if (data_.host != nullptr) data_.host->SetProgressPosition(position);
+      data_.host->SetProgressPosition(position);
       const TTCFileRevisionRecord& g = *data_.FileRevisions[static_cast<std::size_t>(position)];
+      grouping.Begin(static_cast<std::size_t>(position));
       int last = position;
-      while (last + 1 < count) {
-        const TTCFileRevisionRecord& next =
-            *data_.FileRevisions[static_cast<std::size_t>(last + 1)];
-        if (next.Comments != g.Comments || next.Author != g.Author) break;
-        ++last;
-      }
+      while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
       // A tag copies the trunk as it stood at the label's time: after the last group older
       // than the label. A label older than every group follows the first one.
       if (groupWritten && !WriteTagsBefore(g.Timestamp)) return false;
@@ -42,7 +41,7 @@ class TDumpWalk {
       }
       groupWritten = true;
       position = last + 1;
-      if (data_.host != nullptr) data_.host->ProcessMessages();
+      data_.host->ProcessMessages();
     }
     // An aborted dump ends with its last complete revision; otherwise every label that the
     // groups have not reached follows the last one.
@@ -92,7 +91,7 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   std::optional<platform::PrivateFolder> checkOutFolder;
   if (!data.FileRevisions.empty()) checkOutFolder.emplace(data.TempDir);
   try {
-    WriteDumpString(stream, "SVN-fs-dump-format-version: 1\n\n");
+    WriteFormatRecord(stream);
     // Without file revisions there is no trunk to tag and no time for revision 0.
     const bool walked =
         data.FileRevisions.empty() || TDumpWalk(stream, data, *checkOutFolder).Run();

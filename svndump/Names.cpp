@@ -32,21 +32,3 @@ std::string TTagNames::Take(const std::string& labelName) {
   taken_.insert(platform::UpperCase(name));
   return name;
 }
-
-bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName) {
-  const std::size_t dot = fileName.rfind('.');
-  const std::string stem =
-      platform::UpperCase(dot == std::string::npos ? fileName : fileName.substr(0, dot));
-  return platform::UpperCase(entryName).starts_with(stem);
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}

@@ -1,5 +1,4 @@
-// Names in the dump: safe path segments, unique tag names, and which directory entries a
-// check-out of a file may have produced.
+// Names in the dump: safe path segments and unique tag names.
 #pragma once
 
 #include <string>
@@ -20,9 +19,3 @@ class TTagNames {
  private:
   std::unordered_set<std::string> taken_;  // upper-cased
 };
-
-// True when `entryName` begins with `fileName`'s part before its last "." (the whole name
-// when it has none), ignoring case: the entries the check-out of that file may leave.
-bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName);
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/MappingFiles.h"
-#include "app/RunLog.h"
+#include "model/Mappings.h"
 #include "model/Ordering.h"
+#include "model/RunLog.h"
 #include "platform/Files.h"
 #include "svndump/Names.h"
 
 namespace {
 
-const std::string kTrunk = "trunk/";
+const std::string kTrunk = std::string(svnnode::kTrunk) + "/";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -39,53 +39,17 @@ std::string AddDirectoryNodesBelow(TDumpStream& stream, TCallbackData& data, std
   // the first spelling, so that the paths below it exist in the repository.
   if (index >= 0) return data.AddedPaths.At(index);
 
-  WriteNodeRecord(stream, parentPath + name, "dir", "add", nullptr, 0, nullptr);
+  const std::string nodePath = parentPath + name;
+  WriteNodeRecord(stream, {.Path = nodePath, .Kind = svnnode::kDir, .Action = svnnode::kAdd});
   data.AddedPaths.Add(result);
   if (name != folder->Name) {
     LogLine(data, 0, "Renamed folder " + Quoted(folder->Name) + " to " + Quoted(name));
   }
-  if (data.Verbosity >= 2) LogLine(data, 2, "Add directory node for " + result);
+  LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
   return result;
 }
 
 }  // namespace
-
-void WriteNodeRecord(TDumpStream& stream, const std::string& path, const std::string& kind,
-                     const std::string& action, platform::InputFile* content,
-                     std::uint64_t contentLength, const TSVNPropertyRecord* props) {
-  std::string block;
-  if (props != nullptr) props->GetPropsText(block);
-  // A record without properties serialises to the 10 bytes of "PROPS-END\n" alone; such a
-  // node carries no property section at all.
-  if (block.size() <= 10) block.clear();
-
-  std::string head;
-  head.reserve(128 + path.size() + block.size());
-  head += "Node-path: ";
-  head += path;
-  head += "\nNode-kind: ";
-  head += kind;
-  head += "\nNode-action: ";
-  head += action;
-  head += '\n';
-  if (!block.empty()) {
-    head += "Prop-content-length: ";
-    head += std::to_string(block.size());
-    head += '\n';
-  }
-  if (contentLength > 0) {
-    head += "Text-content-length: ";
-    head += std::to_string(contentLength);
-    head += '\n';
-  }
-  head += "Content-length: ";
-  head += std::to_string(contentLength + block.size());
-  head += "\n\n";
-  head += block;
-  WriteDumpString(stream, head);
-  if (content != nullptr) stream.WriteFrom(*content, contentLength);
-  WriteDumpString(stream, "\n");
-}
 
 std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId) {
   return AddDirectoryNodesBelow(stream, data, folderId, 0);
@@ -102,26 +66,31 @@ bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
     const std::string name = SafePathSegment(nodeName);
     std::string nodePath = dirPath + name;
     const int index = data.AddedPaths.IndexOf(nodePath);
-    std::string action;
+    std::string_view action;
     if (index >= 0) {
-      action = "change";
+      action = svnnode::kChange;
       // Subversion's paths are case-sensitive: change the file that was added.
       nodePath = data.AddedPaths.At(index);
     } else {
-      action = "add";
+      action = svnnode::kAdd;
       // The bare name, not the full one: on POSIX a dot in a folder of the path would
       // otherwise be taken for the extension.
-      const std::string mimeType = MimeTypeForFile(nodeName);
+      const std::string mimeType = MimeTypeForFile(*data.Mappings, nodeName);
       if (!mimeType.empty()) props.AddProperty("svn:mime-type", mimeType);
       data.AddedPaths.Add(nodePath);
       if (name != nodeName) {
         LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
       }
     }
-    if (data.Verbosity >= 2) {
-      LogLine(data, 2, action + " node for " + nodePath + " (" + std::to_string(index) + ")");
-    }
-    WriteNodeRecord(stream, nodePath, "file", action, &content, size, &props);
+    LogLineWith(data, 2, [&] {
+      return std::string(action) + " node for " + nodePath + " (" + std::to_string(index) + ")";
+    });
+    WriteNodeRecord(stream, {.Path = nodePath,
+                             .Kind = svnnode::kFile,
+                             .Action = action,
+                             .Props = &props,
+                             .Content = &content,
+                             .ContentLength = size});
   }
   std::string error;
   if (!platform::DeleteFileForced(fullFileName, error)) {

@@ -5,17 +5,9 @@
 #include <string>
 
 #include "model/TCallbackData.h"
+#include "svndump/DumpRecords.h"
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
-
-namespace platform {
-class InputFile;
-}
-
-// One node record. `content` (may be null) supplies `contentLength` bytes, streamed.
-void WriteNodeRecord(TDumpStream& stream, const std::string& path, const std::string& kind,
-                     const std::string& action, platform::InputFile* content,
-                     std::uint64_t contentLength, const TSVNPropertyRecord* props);
 
 // Returns the directory path ("trunk/..." ending in "/") of a folder, writing the directory
 // nodes that the dump does not hold yet.

@@ -1,6 +1,7 @@
 #include <string>
 
-#include "app/RunLog.h"
+#include "model/RunLog.h"
+#include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Revisions.h"
 
@@ -8,23 +9,25 @@ bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TT
                               const std::string& tagName, std::int32_t revision) {
   LogLine(data, 1,
           "Writing SVN Revision " + std::to_string(revision) + " from TC Label " + label.Name);
-  WriteDumpString(stream, "Revision-number: " + std::to_string(revision) + "\n");
 
   TSVNPropertyRecord props;
   props.AddProperty("svn:log", NormalizeLogText(label.Comments));
   props.AddProperty("svn:date", FormatSvnDate(label.Timestamp));
-  std::string block;
-  props.GetPropsText(block);
-  const std::string length = std::to_string(block.size());
-  WriteDumpString(stream, "Prop-content-length: " + length + "\nContent-length: " + length +
-                              "\n\n" + block + "\n");
+  WriteRevisionRecord(stream, revision, props);
 
   if (!data.TagsDirWritten) {
-    WriteDumpString(stream, "Node-path: tags\nNode-kind: dir\nNode-action: add\n\n");
+    WriteNodeRecord(stream, {.Path = svnnode::kTags,
+                             .Kind = svnnode::kDir,
+                             .Action = svnnode::kAdd,
+                             .HeadersOnly = true});
     data.TagsDirWritten = true;
   }
-  WriteDumpString(stream, "Node-path: tags/" + tagName +
-                              "\nNode-kind: dir\nNode-action: add\nNode-copyfrom-rev: " +
-                              std::to_string(revision - 1) + "\nNode-copyfrom-path: trunk\n\n");
+  const std::string tagPath = std::string(svnnode::kTags) + "/" + tagName;
+  WriteNodeRecord(stream, {.Path = tagPath,
+                           .Kind = svnnode::kDir,
+                           .Action = svnnode::kAdd,
+                           .CopyFromRev = revision - 1,
+                           .CopyFromPath = svnnode::kTrunk,
+                           .HeadersOnly = true});
   return true;
 }

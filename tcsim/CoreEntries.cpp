@@ -60,7 +60,7 @@ std::int32_t Size32(std::uint64_t size) {
 TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFolders(std::uint32_t root, void* callback,
                                                        void* userData, TCEnumFoldersAdapter adapter,
                                                        std::uint8_t) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
@@ -82,7 +82,7 @@ TCSIM_CHECK_SIGNATURE(TCDVcsEnumFolders, TCDVcsEnumFoldersFn);
 TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFiles(std::uint32_t root, void* callback,
                                                      void* userData, TCEnumFilesAdapter adapter,
                                                      std::uint8_t) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
@@ -114,7 +114,7 @@ TCSIM_CHECK_SIGNATURE(TCDVcsEnumFiles, TCDVcsEnumFilesFn);
 TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumRevisions(std::uint32_t fileId, void* callback,
                                                          void* userData,
                                                          TCEnumRevisionsAdapter adapter) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
@@ -139,7 +139,7 @@ TCSIM_CHECK_SIGNATURE(TCDVcsEnumRevisions, TCDVcsEnumRevisionsFn);
 TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumLabels(std::int32_t, std::int32_t, std::int32_t,
                                                       void* callback, void* userData,
                                                       TCEnumLabelsAdapter adapter) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
@@ -158,7 +158,7 @@ TCSIM_CHECK_SIGNATURE(TCDVcsEnumLabels, TCDVcsEnumLabelsFn);
 TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsCheckOutFile(std::uint32_t fileId,
                                                         std::uint32_t* revisionId,
                                                         TTCCheckOutInfo* info) {
-  return Guarded(kLoadFailed,
-                 [&] { return CheckOutFile(CurrentRepository(), fileId, revisionId, info); });
+  return CallWithoutThrowing(
+      kLoadFailed, [&] { return CheckOutFile(CurrentRepository(), fileId, revisionId, info); });
 }
 TCSIM_CHECK_SIGNATURE(TCDVcsCheckOutFile, TCDVcsCheckOutFileFn);

@@ -19,7 +19,7 @@ namespace tcsim {
 
 // Entry points return a code or a byte; an exception must never cross into the caller.
 template <typename Result, typename Body>
-Result Guarded(Result onException, Body body) noexcept {
+Result CallWithoutThrowing(Result onException, Body body) noexcept {
   try {
     return body();
   } catch (...) {

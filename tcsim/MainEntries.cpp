@@ -64,7 +64,7 @@ std::uint8_t Browse(const char16_t* caption, std::uint32_t* id, char* name) {
 }  // namespace
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsInitialize(std::int32_t, std::int32_t, std::int32_t) {
-  return Guarded(kLoadFailed, [] {
+  return CallWithoutThrowing(kLoadFailed, [] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     return loaded.repository->errors.initialize.value_or(0);
@@ -76,13 +76,13 @@ TCSIM_CHECK_SIGNATURE(TCVcsInitialize, TCVcsInitializeFn);
 TCSIM_EXPORT std::uint8_t TC_STDCALL TCBrowseFolder(const char16_t* caption, const char16_t*,
                                                     const char16_t*, std::uint16_t,
                                                     std::uint32_t* id, char* name, std::uint8_t) {
-  return Guarded(std::uint8_t{0}, [&] { return Browse(caption, id, name); });
+  return CallWithoutThrowing(std::uint8_t{0}, [&] { return Browse(caption, id, name); });
 }
 TCSIM_CHECK_SIGNATURE(TCBrowseFolder, TCBrowseFolderFn);
 #endif
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsCurrentUserName(char* buffer) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     if (auto code = loaded.repository->errors.currentUserName) return *code;
@@ -93,7 +93,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsCurrentUserName(char* buffer) {
 TCSIM_CHECK_SIGNATURE(TCVcsCurrentUserName, TCVcsCurrentUserNameFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsCurrentConnection(char* buffer) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     if (auto code = loaded.repository->errors.currentConnection) return *code;
@@ -104,7 +104,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsCurrentConnection(char* buffer) {
 TCSIM_CHECK_SIGNATURE(TCVcsCurrentConnection, TCVcsCurrentConnectionFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsGetViews(char* buffer, std::int32_t* index) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     std::string joined;
@@ -121,7 +121,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsGetViews(char* buffer, std::int32_t* i
 TCSIM_CHECK_SIGNATURE(TCVcsGetViews, TCVcsGetViewsFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsErrorString(std::int32_t code, char* buffer) {
-  return Guarded(kLoadFailed, [&] {
+  return CallWithoutThrowing(kLoadFailed, [&] {
     PutText(buffer, tcabi::kErrorStringSize, ErrorText(code, CurrentRepository()));
     return 0;
   });
@@ -129,7 +129,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsErrorString(std::int32_t code, char* b
 TCSIM_CHECK_SIGNATURE(TCVcsErrorString, TCVcsErrorStringFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsRelease() {
-  return Guarded(kLoadFailed, [] {
+  return CallWithoutThrowing(kLoadFailed, [] {
     ForgetRepository();
     return 0;
   });

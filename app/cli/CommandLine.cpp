@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include "platform/Process.h"
+
 #include <limits>
 
 namespace {
@@ -97,11 +99,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-#ifdef _WIN32
-  const char* tempDefault = "TMP, else TEMP";
-#else
-  const char* tempDefault = "TMP, else TEMP, else TMPDIR, else /tmp";
-#endif
+  const char* tempDefault = platform::TempDirectoryRule(true);
   return std::string(
              "Usage: varnel-cli --root ID [--root ID ...] [--browse] [--output FILE]\n"
              "                  [--temp DIR] [--verbosity 0-3] [--help] [--version]\n"

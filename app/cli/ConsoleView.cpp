@@ -14,15 +14,9 @@ int Scaled(std::int32_t position, std::int32_t maximum, int steps) {
   return maximum > 0 ? static_cast<int>(std::int64_t{position} * steps / maximum) : 0;
 }
 
-bool IsOutcomeLine(const std::string& line) {
-  return line == "Conversion finished successfully" || line == "Writing SVN dump failed" ||
-         line == "Loading TC data failed";
-}
-
 }  // namespace
 
 void ConsoleView::AppendLogLine(const std::string& line) {
-  if (IsOutcomeLine(line)) outcome_ = line;
   const bool redraw = progressShown_;
   EraseProgress();
   std::fwrite(line.data(), 1, line.size(), stdout);

@@ -19,8 +19,6 @@ class ConsoleView : public VarnelView {
   // Set from the interrupt handler; seen at the next message pump.
   static std::atomic<bool> interruptRequested;
 
-  // The outcome line of the last run, empty before one ended.
-  const std::string& Outcome() const { return outcome_; }
   // Removes the progress bar from the terminal line.
   void EndProgress();
 
@@ -47,6 +45,5 @@ class ConsoleView : public VarnelView {
   std::int32_t position_ = 0;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
   std::string outputFileName_;
-  std::string outcome_;
   VarnelController* controller_ = nullptr;
 };

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "app/ClientSession.h"
 #include "app/MappingFiles.h"
 #include "app/VarnelController.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ConsoleView.h"
 #include "platform/Console.h"
 #include "platform/Process.h"
-#include "tcclient/TCDirectIntf.h"
 
 namespace {
 
@@ -29,30 +29,13 @@ void PrintError(const std::string& message) {
 
 void OnInterrupt() { ConsoleView::interruptRequested.store(true); }
 
-// The window's start-up takes the temporary directory from TMP, else TEMP. --temp stands
-// in for TMP; on POSIX, where neither is usually set, TMPDIR and then /tmp follow.
-void PrepareTemporaryDirectory(const CliOptions& options) {
-  if (options.temp) {
-    platform::SetEnv("TMP", *options.temp);
-    return;
-  }
-#ifndef _WIN32
-  const auto nonEmpty = [](const char* name) {
-    const auto value = platform::GetEnv(name);
-    return value && !value->empty() ? value : std::nullopt;
-  };
-  if (nonEmpty("TMP") || nonEmpty("TEMP")) return;
-  platform::SetEnv("TMP", nonEmpty("TMPDIR").value_or("/tmp"));
-#endif
-}
-
-// Program end, as the window's: the core library first, then the main one.
+// Program end, as the window's: the client session, then the records.
 class ClientRelease {
  public:
   explicit ClientRelease(VarnelController& controller) : controller_(controller) {}
   ~ClientRelease() {
     try {
-      UnloadTCDirectInterface();
+      EndClientSession();
       controller_.FormDestroy();
     } catch (const std::exception& e) {
       PrintError(e.what());
@@ -65,16 +48,35 @@ class ClientRelease {
   VarnelController& controller_;
 };
 
+int ExitStatusOf(TRunOutcome outcome) {
+  switch (outcome) {
+    case TRunOutcome::Finished:
+      return kFinished;
+    case TRunOutcome::Aborted:
+      return kAborted;
+    case TRunOutcome::ErrorRaised:
+      return kErrorRaised;
+    case TRunOutcome::None:
+    case TRunOutcome::LoadingFailed:
+    case TRunOutcome::WritingFailed:
+      break;
+  }
+  return kPhaseFailed;
+}
+
 int Run(const CliOptions& options) {
   ConsoleView view(platform::StandardErrorIsTerminal());
-  VarnelController controller(view);
+  TMappings mappings;
+  VarnelController controller(view, mappings);
   view.SetController(&controller);
   try {
-    LoadMappingFiles();
-    PrepareTemporaryDirectory(options);
+    LoadMappingFiles(mappings);
     controller.RadioGroup1Click(options.verbosity);
     ClientRelease release(controller);
-    controller.FormCreate();
+    // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
+    // temporary directory serves.
+    controller.FormCreate(options.temp ? *options.temp
+                                       : platform::TempDirectoryFromEnvironment(true));
     if (options.output) view.SetOutputFileName(*options.output);
 
     for (const CliOptions::Root& root : options.roots) {
@@ -92,8 +94,7 @@ int Run(const CliOptions& options) {
     platform::InstallInterruptHandler(OnInterrupt);
     controller.ActionStartConversionExecute();
     view.EndProgress();
-    if (controller.Data().Aborted) return kAborted;
-    return view.Outcome() == "Conversion finished successfully" ? kFinished : kPhaseFailed;
+    return ExitStatusOf(controller.Outcome());
   } catch (const std::exception& e) {
     view.EndProgress();
     PrintError(e.what());

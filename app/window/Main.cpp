@@ -1,5 +1,5 @@
-// The program: mapping files, the main window, the message loop, and the end in the order
-// the client needs (its second library goes before the window releases the first).
+// The program: mapping files, the main window, the message loop, and the end of the client
+// session before the window goes.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "app/ClientSession.h"
 #include "app/MappingFiles.h"
 #include "app/window/VarnelForm.h"
 #include "app/window/WinText.h"
-#include "tcclient/TCDirectIntf.h"
 
 namespace {
 
@@ -35,13 +35,12 @@ void ShowFatalError(const std::string& message) {
 }
 
 int Run(HINSTANCE instance, int showCommand) {
-  LoadMappingFiles();
-  auto form = std::make_unique<TVarnelForm>(instance);
+  TMappings mappings;
+  LoadMappingFiles(mappings);
+  auto form = std::make_unique<TVarnelForm>(instance, mappings);
   form->Show(showCommand);
   const int exitCode = RunMessageLoop(*form);
-  AuthorMap.Clear();
-  MimeTypeMap.Clear();
-  UnloadTCDirectInterface();
+  EndClientSession();
   form.reset();
   return exitCode;
 }

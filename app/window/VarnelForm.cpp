@@ -57,7 +57,8 @@ std::string LastErrorText() { return std::to_string(GetLastError()); }
 
 // --- creation and tear-down -------------------------------------------------------------
 
-TVarnelForm::TVarnelForm(HINSTANCE instance) : instance_(instance), controller_(*this) {
+TVarnelForm::TVarnelForm(HINSTANCE instance, const TMappings& mappings)
+    : instance_(instance), controller_(*this, mappings) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   if (!GetClassInfoExW(instance, kWindowClass, &windowClass)) {

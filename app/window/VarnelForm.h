@@ -16,8 +16,9 @@ class TVarnelForm final : public VarnelView {
  public:
   // Creates the window hidden and runs its start-up; errors of the start-up are shown in a
   // message box and the window is usable all the same.
-  explicit TVarnelForm(HINSTANCE instance);
-  // Destroys the window; its tear-down releases the client.
+  // `mappings` belong to the program and outlive the window.
+  TVarnelForm(HINSTANCE instance, const TMappings& mappings);
+  // Destroys the window; the program has ended the client session before.
   ~TVarnelForm() override;
   TVarnelForm(const TVarnelForm&) = delete;
   TVarnelForm& operator=(const TVarnelForm&) = delete;
@@ -31,7 +32,7 @@ class TVarnelForm final : public VarnelView {
   // The queue is empty: the actions are re-evaluated and the log pane catches up.
   void Idle();
 
-  // VarnelView
+  // VarnelView and its host services
   void AppendLogLine(const std::string& line) override;
   void ClearLog() override;
   void SetProgressMaximum(std::int32_t maximum) override;

@@ -68,8 +68,7 @@ std::string Repository(const std::string& topLevel = "", const std::string& seco
   "files": [{"id": 10, "parent": 1, "name": "a.txt", "revisions": [
     {"id": 100, "name": "1.1", "author": "anna", "comments": "first", "time": "2010-01-01T10:00:00", "text": "a\n"},
     {"id": 101, "name": "1.2", "author": "anna", "comments": "second", "time": "2010-01-02T10:00:00", "text": "b\n")" +
-         secondRevision + R"(}]}])" +
-         topLevel + "}";
+         secondRevision + R"(}]}])" + topLevel + "}";
 }
 
 class ControllerTest : public ::testing::Test {
@@ -113,7 +112,8 @@ class ControllerTest : public ::testing::Test {
   ScopedEnv browse_{"TCSIM_BROWSE", std::nullopt};
   ScopedEnv tmp_{"TMP", scratch.Path()};
   RecordingView view;
-  VarnelController controller{view};
+  TMappings mappings;
+  VarnelController controller{view, mappings};
 };
 
 enum class AbortAt { Nowhere, Loading, Writing };
@@ -130,14 +130,26 @@ struct OutcomeCase {
 // between revisions, and then ends with success.
 TEST_F(ControllerTest, OutcomeLinesByLoadWriteAndAbort) {
   const std::vector<OutcomeCase> cases = {
-      {"load fails", R"(, "errors": {"enumFolders": {"1": -7}})", "", AbortAt::Nowhere,
+      {"load fails",
+       R"(, "errors": {"enumFolders": {"1": -7}})",
+       "",
+       AbortAt::Nowhere,
        {"Loading TC data failed"}},
-      {"aborted while loading", "", "", AbortAt::Loading,
+      {"aborted while loading",
+       "",
+       "",
+       AbortAt::Loading,
        {"Loading TC data failed", "Conversion aborted"}},
       {"finished", "", "", AbortAt::Nowhere, {"Conversion finished successfully"}},
-      {"aborted while writing", "", "", AbortAt::Writing,
+      {"aborted while writing",
+       "",
+       "",
+       AbortAt::Writing,
        {"Conversion finished successfully", "Conversion aborted"}},
-      {"write fails", "", R"(, "checkOutError": -9)", AbortAt::Nowhere,
+      {"write fails",
+       "",
+       R"(, "checkOutError": -9)",
+       AbortAt::Nowhere,
        {"Writing SVN dump failed"}},
   };
   for (const OutcomeCase& c : cases) {
@@ -170,8 +182,8 @@ TEST_F(ControllerTest, OutcomeLinesByLoadWriteAndAbort) {
     EXPECT_EQ(abortSent, c.abortAt != AbortAt::Nowhere);
     EXPECT_EQ(controller.Data().Aborted, abortSent);
     ASSERT_GE(view.lines.size(), c.tail.size());
-    EXPECT_EQ(std::vector<std::string>(view.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
-                                       view.lines.end()),
+    EXPECT_EQ(std::vector<std::string>(
+                  view.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()), view.lines.end()),
               c.tail);
     ExpectIdle();
     if (c.abortAt == AbortAt::Loading) {
@@ -293,8 +305,12 @@ TEST_F(ControllerTest, FormCreateTakesTheTemporaryDirectoryFromTmpThenTemp) {
       {"", "temp-dir", "temp-dir"},
       {std::nullopt, "temp-dir", "temp-dir"},
       {"tmp-dir" + sep, std::nullopt, "tmp-dir" + sep},
-      {"Gr\xC3\xBC\xC3\x9F" "e", std::nullopt, "Gr\xC3\xBC\xC3\x9F" "e"},  // within CP1252
-      {"\xD0\x96", std::nullopt, "?"},                                      // outside it
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       std::nullopt,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},                            // within CP1252
+      {"\xD0\x96", std::nullopt, "?"},  // outside it
       {"", std::nullopt, ""},
       {std::nullopt, "", ""},
   };

@@ -103,7 +103,8 @@ class AbortTest : public ::testing::Test {
     view.onPump = std::move(onPump);
     std::string error;
     platform::DeleteFileForced(view.output, error);
-    VarnelController controller(view);
+    const TMappings mappings;
+    VarnelController controller(view, mappings);
     view.controller = &controller;
     controller.FormCreate();
     controller.AddRoot(1, "P");

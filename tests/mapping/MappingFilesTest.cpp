@@ -100,25 +100,22 @@ TEST(MappingFilesTest, FindsLastLineOfANameIgnoringCaseAndKeepsBlanks) {
   EXPECT_EQ(map.Find("tcuser"), std::nullopt);
 }
 
-class MappingGlobalsTest : public testing::Test {
+class MappingLookUpTest : public testing::Test {
  protected:
-  void TearDown() override {
-    AuthorMap.Clear();
-    MimeTypeMap.Clear();
-  }
+  TMappings mappings;
 };
 
-TEST_F(MappingGlobalsTest, AuthorForUserFallsBackToTheUserName) {
-  EXPECT_EQ(AuthorForUser("tcuser"), "tcuser");
-  AuthorMap.LoadFromBytes("tcuser=svnuser\nghost=\n");
-  EXPECT_EQ(AuthorForUser("TCUSER"), "svnuser");
-  EXPECT_EQ(AuthorForUser("ghost"), "");
-  EXPECT_EQ(AuthorForUser("Other"), "Other");
+TEST_F(MappingLookUpTest, AuthorForUserFallsBackToTheUserName) {
+  EXPECT_EQ(AuthorForUser(mappings, "tcuser"), "tcuser");
+  mappings.Authors.LoadFromBytes("tcuser=svnuser\nghost=\n");
+  EXPECT_EQ(AuthorForUser(mappings, "TCUSER"), "svnuser");
+  EXPECT_EQ(AuthorForUser(mappings, "ghost"), "");
+  EXPECT_EQ(AuthorForUser(mappings, "Other"), "Other");
 }
 
-TEST_F(MappingGlobalsTest, MimeTypeForFileTakesTheExtensionAfterTheLastSeparator) {
-  EXPECT_EQ(MimeTypeForFile("readme.txt"), "");
-  MimeTypeMap.LoadFromBytes(
+TEST_F(MappingLookUpTest, MimeTypeForFileTakesTheExtensionAfterTheLastSeparator) {
+  EXPECT_EQ(MimeTypeForFile(mappings, "readme.txt"), "");
+  mappings.MimeTypes.LoadFromBytes(
       "txt=text/plain\nGZ=application/gzip\nprofile=text/x-profile\n"
       "=text/x-dot\nb\\Makefile=after-backslash\nb/Makefile=after-slash\n");
   struct Case {
@@ -143,23 +140,23 @@ TEST_F(MappingGlobalsTest, MimeTypeForFileTakesTheExtensionAfterTheLastSeparator
            Case{"readme.txt.", "text/x-dot"},
            Case{"data.bin", ""},
        }) {
-    EXPECT_EQ(MimeTypeForFile(c.name), c.type) << c.name;
+    EXPECT_EQ(MimeTypeForFile(mappings, c.name), c.type) << c.name;
   }
 }
 
-TEST_F(MappingGlobalsTest, LoadMappingFileReadsBesideTheExecutable) {
+TEST_F(MappingLookUpTest, LoadMappingFileReadsBesideTheExecutable) {
   const std::string name = "mapping-test-" + std::to_string(std::random_device{}()) + ".txt";
   const std::string path = testing_support::Join(testing_support::BinDir(), name);
   testing_support::WriteFile(path, "\xEF\xBB\xBFtcuser=svnuser\r\n");
-  LoadMappingFile(name, AuthorMap);
+  LoadMappingFile(name, mappings.Authors);
   std::string error;
   platform::DeleteFileForced(path, error);
-  EXPECT_EQ(AuthorForUser("TCUSER"), "svnuser");
+  EXPECT_EQ(AuthorForUser(mappings, "TCUSER"), "svnuser");
 
   // A missing file empties the map and is no error.
-  LoadMappingFile(name, AuthorMap);
-  EXPECT_TRUE(AuthorMap.Lines().empty());
-  EXPECT_EQ(AuthorForUser("tcuser"), "tcuser");
+  LoadMappingFile(name, mappings.Authors);
+  EXPECT_TRUE(mappings.Authors.Lines().empty());
+  EXPECT_EQ(AuthorForUser(mappings, "tcuser"), "tcuser");
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ const char* const kSmallRepository = R"({
 TEST(LoaderTest, LogsEveryItemAtVerbosityTwoAndSortsUnsignedIDsAndSignedTimes) {
   StandInRepository repository(kSmallRepository);
   RecordingHost host;
-  host.rootTexts = {"Big"};
   TCallbackData data;
+  data.RootTexts = {"Big"};
   data.host = &host;
   data.Verbosity = 2;
   data.RootIDs = {4000000000u};
@@ -201,8 +201,8 @@ Loaded Load(const std::string& repositoryJson, std::vector<std::uint32_t> roots,
             int abortAtPump = 0) {
   StandInRepository repository(repositoryJson);
   RecordingHost host;
-  host.rootTexts = {"first", "second"};
   TCallbackData data;
+  data.RootTexts = {"first", "second"};
   data.host = &host;
   data.Verbosity = verbosity;
   data.RootIDs = std::move(roots);

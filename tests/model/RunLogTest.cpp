@@ -1,4 +1,4 @@
-#include "app/RunLog.h"
+#include "model/RunLog.h"
 
 #include <gtest/gtest.h>
 

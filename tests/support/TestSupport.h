@@ -53,19 +53,18 @@ class ScopedEnv {
 class RecordingHost : public Host {
  public:
   void AppendLogLine(const std::string& line) override { lines.push_back(line); }
-  void ClearLog() override { lines.clear(); ++clears; }
+  void ClearLog() override {
+    lines.clear();
+    ++clears;
+  }
   void SetProgressMaximum(std::int32_t maximum) override { progressMaximum = maximum; }
   void SetProgressPosition(std::int32_t position) override { progressPosition = position; }
-  std::string RootDisplayText(std::size_t index) const override {
-    return index < rootTexts.size() ? rootTexts[index] : std::string();
-  }
   void ProcessMessages() override {
     ++pumps;
     if (onProcessMessages) onProcessMessages();
   }
 
   std::vector<std::string> lines;
-  std::vector<std::string> rootTexts;
   int clears = 0;
   int pumps = 0;
   std::int32_t progressMaximum = 0;

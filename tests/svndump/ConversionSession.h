@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MappingFiles.h"
 #include "model/Loader.h"
+#include "model/Mappings.h"
 #include "model/TCallbackData.h"
 #include "platform/Files.h"
 #include "svndump/Revisions.h"
@@ -28,15 +28,10 @@ class ConversionSession {
  public:
   ConversionSession() {
     std::filesystem::create_directories(std::filesystem::u8path(TempDir()));
-    AuthorMap.Clear();
-    MimeTypeMap.Clear();
+    data.Mappings = &mappings;
     ResetClient();
   }
-  ~ConversionSession() {
-    ResetClient();
-    AuthorMap.Clear();
-    MimeTypeMap.Clear();
-  }
+  ~ConversionSession() { ResetClient(); }
 
   std::string Repository() const { return work / "tc"; }
   std::string TempDir() const { return work / "temp"; }
@@ -54,7 +49,7 @@ class ConversionSession {
     data.Verbosity = verbosity;
     data.TempDir = TempDir();
     data.RootIDs = roots;
-    for (std::uint32_t root : roots) host.rootTexts.push_back("root " + std::to_string(root));
+    for (std::uint32_t root : roots) data.RootTexts.push_back("root " + std::to_string(root));
     EXPECT_TRUE(LoadTCData(data));
     if (onLoaded) onLoaded();
     return WriteSubversionDump(data, DumpPath());
@@ -71,6 +66,7 @@ class ConversionSession {
 
   testing_support::ScratchDir work;
   testing_support::RecordingHost host;
+  TMappings mappings;
   TCallbackData data;
   std::function<void()> onLoaded;
 

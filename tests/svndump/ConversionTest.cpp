@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MappingFiles.h"
+#include "model/Mappings.h"
 #include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 #include "tests/svndump/ConversionSession.h"
@@ -217,8 +217,8 @@ class HistoryTest : public ::testing::Test {
     session_ = new ConversionSession;
     session_->WriteRepository(kHistoryRepository);
     PlaceSentinels(session_->TempDir());
-    AuthorMap.LoadFromBytes("dev1=Developer One\n");
-    MimeTypeMap.LoadFromBytes("png=image/png\nhtm=text/html\n");
+    session_->mappings.Authors.LoadFromBytes("dev1=Developer One\n");
+    session_->mappings.MimeTypes.LoadFromBytes("png=image/png\nhtm=text/html\n");
     converted_ = session_->Convert({1}, 0);
     judge_ = new SvnJudge(session_->work.Path());
 #ifndef _WIN32

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CheckOut.h"
 #include "svndump/DumpText.h"
 #include "svndump/Names.h"
 #include "svndump/Nodes.h"

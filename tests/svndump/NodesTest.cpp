@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MappingFiles.h"
+#include "model/Mappings.h"
 #include "platform/Files.h"
 #include "svndump/Nodes.h"
 #include "tests/support/TestSupport.h"
@@ -31,9 +31,9 @@ class NodesTest : public ::testing::Test {
     AddFolder(data, 4, 3, "b");
     AddFolder(data, 5, 4, "c");
     AddFolder(data, 7, 99, "orphan");
-    MimeTypeMap.LoadFromBytes("png=image/png\n");
+    mappings.MimeTypes.LoadFromBytes("png=image/png\n");
+    data.Mappings = &mappings;
   }
-  ~NodesTest() override { MimeTypeMap.Clear(); }
 
   // The bytes that `write` puts on a fresh stream.
   std::string Dump(const std::function<void(TDumpStream&)>& write) {
@@ -52,18 +52,20 @@ class NodesTest : public ::testing::Test {
 
   ScratchDir dir;
   testing_support::RecordingHost host;
+  TMappings mappings;
   TCallbackData data;
   TSVNPropertyRecord props;
 };
 
 TEST_F(NodesTest, DirectoryNodeRecord) {
   EXPECT_EQ(Dump([](TDumpStream& s) {
-              WriteNodeRecord(s, "trunk/src", "dir", "add", nullptr, 0, nullptr);
+              WriteNodeRecord(s, {.Path = "trunk/src", .Kind = "dir", .Action = "add"});
             }),
             "Node-path: trunk/src\nNode-kind: dir\nNode-action: add\nContent-length: 0\n\n\n");
   // An empty property record carries no property section at all.
   EXPECT_EQ(Dump([&](TDumpStream& s) {
-              WriteNodeRecord(s, "trunk/x", "dir", "add", nullptr, 0, &props);
+              WriteNodeRecord(s,
+                              {.Path = "trunk/x", .Kind = "dir", .Action = "add", .Props = &props});
             }),
             "Node-path: trunk/x\nNode-kind: dir\nNode-action: add\nContent-length: 0\n\n\n");
 }

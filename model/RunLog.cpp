@@ -1,9 +1,9 @@
-#include "app/RunLog.h"
+#include "model/RunLog.h"
 
 #include "tcclient/TCIntf.h"
 
 void LogLine(const TCallbackData& data, int level, const std::string& text) {
-  if (data.Verbosity >= level && data.host != nullptr) data.host->AppendLogLine(text);
+  if (LogShows(data, level)) data.host->AppendLogLine(text);
 }
 
 bool CheckTCResult(const TCallbackData& data, const std::string& context, std::int32_t code) {

@@ -1,0 +1,136 @@
+#include "model/CheckOut.h"
+
+#include "model/RunLog.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "tcclient/TCDirectIntf.h"
+#include "tcclient/TCIntf.h"
+#include "tcclient/TCVcsUtils.h"
+
+namespace {
+
+const char kContext[] = "WriteSubversionRevisionRecord(): ";
+
+// What the check-out record asks of the client. Lock and Overwrite are the client's
+// documented switches. Of Flags nothing is documented but that callers set bit 0; it is set
+// on every check-out and the other bits are left as the record holds them.
+constexpr std::uint8_t kCheckOutWithoutLock = 0;
+constexpr std::uint8_t kOverwriteExistingFile = 1;
+constexpr std::uint32_t kCheckOutFlagsBit0 = 1;
+
+std::string Flag(std::uint8_t value) { return value ? "-1" : "0"; }
+
+void LogCheckOutInfo(const TCallbackData& data, const TTCCheckOutInfo& info) {
+  LogLine(data, 3, "coinfo.Comments=" + CheckOutText(info.Comments));
+  LogLine(data, 3, "coinfo.Extra=" + CheckOutText(info.Extra));
+  LogLine(data, 3, "coinfo.Revision=" + CheckOutText(info.Revision));
+  LogLine(data, 3, "coinfo.LocalPath=" + CheckOutText(info.LocalPath));
+  LogLine(data, 3, "coinfo.VersionID=" + std::to_string(info.VersionID));
+  LogLine(data, 3, "coinfo.AssignVersionID=" + std::to_string(info.AssignVersionID));
+  LogLine(data, 3, "coinfo.Overwrite=" + Flag(info.Overwrite));
+  LogLine(data, 3, "coinfo.Lock=" + Flag(info.Lock));
+}
+
+}  // namespace
+
+bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::string stem =
+      platform::UpperCase(dot == std::string::npos ? fileName : fileName.substr(0, dot));
+  return platform::UpperCase(entryName).starts_with(stem);
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+TCheckOutRecord::TCheckOutRecord() : info_(NewCheckOutInfo()) {}
+
+TCheckOutRecord::~TCheckOutRecord() { FreeCheckOutInfo(info_); }
+
+TFileCheckOut::TFileCheckOut(TCallbackData& data, platform::PrivateFolder& folder)
+    : data_(data), folder_(folder) {}
+
+TFileCheckOut::~TFileCheckOut() {
+  if (finished_) return;
+  try {
+    folder_.Empty();
+  } catch (...) {
+    // Already on a failure's way out; that failure is the one reported.
+  }
+}
+
+bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+                        TCheckOutRecord& record) {
+  TTCCheckOutInfo& coinfo = record.Info();
+  if (!SetCheckOutText(coinfo.LocalPath, tcabi::kCheckOutLocalPathSize, folder_.Path())) {
+    LogLine(data_, 0,
+            kContext + std::string("the check-out folder \"") + folder_.Path() +
+                "\" is longer than the client accepts (" +
+                std::to_string(tcabi::kCheckOutLocalPathSize - 1) + " bytes)");
+    finished_ = true;  // nothing was checked out
+    return false;
+  }
+  if (!SetCheckOutText(coinfo.Revision, tcabi::kCheckOutRevisionSize, revision.Name)) {
+    LogLine(data_, 0,
+            kContext + std::string("the revision name \"") + revision.Name + "\" of " + file.Name +
+                " is longer than the client accepts (" +
+                std::to_string(tcabi::kCheckOutRevisionSize - 1) + " bytes)");
+    finished_ = true;
+    return false;
+  }
+  coinfo.Lock = kCheckOutWithoutLock;
+  coinfo.Overwrite = kOverwriteExistingFile;
+  coinfo.Flags |= kCheckOutFlagsBit0;
+
+  LogLineWith(data_, 2, [&] { return "Checking out " + file.LocalPath + " " + file.Name; });
+  std::uint32_t revisionId = 0;
+  const std::int32_t code = VcsCheckOutFile(revision.ParentID, &revisionId, &coinfo);
+  if (code != 0) {
+    std::string text;
+    TCVcsErrorString(code, text);
+    LogLine(data_, 0,
+            kContext + std::string("VcsCheckOutFile() for ") + file.Name +
+                " failed: " + std::to_string(code) + " " + text);
+    return false;
+  }
+  if (revisionId != 0 && revisionId != revision.ID) {
+    LogLine(data_, 0,
+            kContext + std::string("VcsCheckOutFile() for ") + file.Name +
+                " checked out revision ID " + std::to_string(revisionId) +
+                " instead of revision ID " + std::to_string(revision.ID));
+    return false;
+  }
+  LogLineWith(data_, 2, [&] {
+    return "VcsCheckOutFileEx(): Checked out RevisionID:" + std::to_string(revisionId);
+  });
+  if (LogShows(data_, 3)) LogCheckOutInfo(data_, coinfo);
+
+  // The folder is ours alone: what lies in it now, this check-out produced.
+  for (const std::string& entry : platform::ListDirectory(folder_.Path())) {
+    std::string path = platform::JoinPath(folder_.Path(), entry);
+    // Not a file, or not named after the checked-out one: not for the dump.
+    if (!MatchesCheckOutName(file.Name, entry) || !platform::FileExists(path)) {
+      othersLeft_ = true;
+      continue;
+    }
+    // The repository's spelling names the node of the file itself.
+    products_.push_back(
+        {std::move(path), EqualsIgnoringAsciiCase(entry, file.Name) ? file.Name : entry});
+  }
+  return true;
+}
+
+void TFileCheckOut::Finish(bool allTaken) {
+  finished_ = true;
+  // Listing the folder once more costs as much as the rest: only when something is left.
+  if (!allTaken || othersLeft_) folder_.Empty();
+}

@@ -1,0 +1,65 @@
+// Checking one file revision out through the client into the run's private folder, and
+// telling which files that check-out produced.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/TCallbackData.h"
+
+namespace platform {
+class PrivateFolder;
+}
+struct TTCCheckOutInfo;
+
+// The client's check-out record, owned for the check-outs of one Subversion revision.
+class TCheckOutRecord {
+ public:
+  TCheckOutRecord();
+  ~TCheckOutRecord();
+  TCheckOutRecord(const TCheckOutRecord&) = delete;
+  TCheckOutRecord& operator=(const TCheckOutRecord&) = delete;
+  TTCCheckOutInfo& Info() { return *info_; }
+
+ private:
+  TTCCheckOutInfo* info_;
+};
+
+// True when `entryName` begins with `fileName`'s part before its last "." (the whole name
+// when it has none), ignoring case: the entries the check-out of that file may leave.
+bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName);
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+// One file that a check-out left in the private folder.
+struct TCheckedOutFile {
+  std::string Path;      // full path in the private folder
+  std::string NodeName;  // the name its node gets: the repository's spelling for the file itself
+};
+
+// One check-out. Whatever it leaves in the private folder and nobody took away is removed
+// when the object goes, so that nothing of one check-out is taken for the product of the next.
+class TFileCheckOut {
+ public:
+  TFileCheckOut(TCallbackData& data, platform::PrivateFolder& folder);
+  ~TFileCheckOut();
+  TFileCheckOut(const TFileCheckOut&) = delete;
+  TFileCheckOut& operator=(const TFileCheckOut&) = delete;
+
+  // Checks `revision` of `file` out with `record`. False, after logging the reason at
+  // level 0, when the names do not fit the record or the client failed or delivered
+  // another revision.
+  bool Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+           TCheckOutRecord& record);
+  // The files the check-out produced, in name order; the caller takes each away.
+  const std::vector<TCheckedOutFile>& Products() const { return products_; }
+  // Ends the check-out once the products are written: when `allTaken` is false, or the
+  // folder holds anything else, it is emptied now and a failure to do so throws.
+  void Finish(bool allTaken);
+
+ private:
+  TCallbackData& data_;
+  platform::PrivateFolder& folder_;
+  std::vector<TCheckedOutFile> products_;
+  bool othersLeft_ = false;
+  bool finished_ = false;
+};

@@ -1,0 +1,25 @@
+// The run log: lines appended to the host's log pane under the verbosity rule.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "model/TCallbackData.h"
+
+// True when a line of `level` is shown: data.Verbosity >= level, read at the moment of the call.
+inline bool LogShows(const TCallbackData& data, int level) { return data.Verbosity >= level; }
+
+// Appends `text` when a line of `level` is shown.
+void LogLine(const TCallbackData& data, int level, const std::string& text);
+
+// Appends the text that `makeText()` returns when a line of `level` is shown, and builds it
+// only then: per-item lines of the higher levels are not worth building at level 0.
+template <typename MakeText>
+void LogLineWith(const TCallbackData& data, int level, MakeText&& makeText) {
+  if (LogShows(data, level)) data.host->AppendLogLine(std::forward<MakeText>(makeText)());
+}
+
+// For a non-zero code appends, at every level, "Failed: " + context + code + " " + the
+// client's error text, and returns true; for 0 appends nothing and returns false.
+bool CheckTCResult(const TCallbackData& data, const std::string& context, std::int32_t code);

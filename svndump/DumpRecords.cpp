@@ -1,0 +1,71 @@
+#include "svndump/DumpRecords.h"
+
+#include <string>
+
+namespace {
+
+void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
+  out += name;
+  out += ": ";
+  out += value;
+  out += '\n';
+}
+
+void AppendHeader(std::string& out, std::string_view name, std::uint64_t value) {
+  AppendHeader(out, name, std::to_string(value));
+}
+
+}  // namespace
+
+void WriteFormatRecord(TDumpStream& stream) {
+  std::string text;
+  AppendHeader(text, svnheader::kFormatVersion, "1");
+  text += '\n';
+  stream.Write(text);
+}
+
+void WriteRevisionRecord(TDumpStream& stream, std::int32_t revision,
+                         const TSVNPropertyRecord& props) {
+  std::string block;
+  props.GetPropsText(block);
+  std::string text;
+  text.reserve(96 + block.size());
+  AppendHeader(text, svnheader::kRevisionNumber, std::to_string(revision));
+  AppendHeader(text, svnheader::kPropContentLength, block.size());
+  AppendHeader(text, svnheader::kContentLength, block.size());
+  text += '\n';
+  text += block;
+  text += '\n';
+  stream.Write(text);
+}
+
+void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
+  std::string block;
+  if (node.Props != nullptr) node.Props->GetPropsText(block);
+  // A record without properties serialises to the 10 bytes of "PROPS-END\n" alone; such a
+  // node carries no property section at all.
+  if (block.size() <= 10) block.clear();
+
+  std::string head;
+  head.reserve(128 + node.Path.size() + node.CopyFromPath.size() + block.size());
+  AppendHeader(head, svnheader::kNodePath, node.Path);
+  AppendHeader(head, svnheader::kNodeKind, node.Kind);
+  AppendHeader(head, svnheader::kNodeAction, node.Action);
+  if (node.CopyFromRev) {
+    AppendHeader(head, svnheader::kNodeCopyfromRev, std::to_string(*node.CopyFromRev));
+    AppendHeader(head, svnheader::kNodeCopyfromPath, node.CopyFromPath);
+  }
+  if (node.HeadersOnly) {
+    head += '\n';
+    stream.Write(head);
+    return;
+  }
+  if (!block.empty()) AppendHeader(head, svnheader::kPropContentLength, block.size());
+  if (node.ContentLength > 0) AppendHeader(head, svnheader::kTextContentLength, node.ContentLength);
+  AppendHeader(head, svnheader::kContentLength, node.ContentLength + block.size());
+  head += '\n';
+  head += block;
+  stream.Write(head);
+  if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength);
+  stream.Write("\n");
+}
