@@ -1,11 +1,12 @@
 #!/bin/sh
-# Times the dump writer end to end with an optimised build, against two references:
-#   1. a generated history of 200,000 file revisions (bench/gen_repository.py defaults):
-#      varnel-cli at verbosity 0, stand-in check-outs included; `svnadmin dump` of the
-#      repository that this dump loads into; and the floor, copying the same content bytes
-#      once, file by file (cp -r of one file per revision).
+# Times the dump writer end to end with an optimised build, side by side in one run:
+#   1. a generated history (by default 20,000 file revisions of 3,500 bytes, about 71 MB of
+#      dump; other bench/gen_repository.py options replace these): varnel-cli at verbosity 0,
+#      stand-in check-outs included; `svnadmin dump` of the repository that this dump loads
+#      into; and the check-out floor (bench/checkout_floor.cpp): each revision's bytes
+#      written to a file, read back into one output and the file deleted.
 #   2. a history holding one 3 GiB file (sparse source): time and peak memory.
-# Targets: Varnel at most half of svnadmin dump and at most 3x the floor; peak RSS of the
+# Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; peak RSS of the
 # 3 GiB conversion under 100 MiB.
 #   bench/bench_dump.sh [gen_repository.py options...]
 # BENCH_BUILD_DIR (default build/bench-dump) and BENCH_WORK (default a fresh folder under
@@ -21,7 +22,7 @@ mkdir -p "$work"
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVARNEL_SANITIZE=OFF -DVARNEL_TESTS=OFF > "$build_dir.configure.log"
-ninja -C "$build_dir" varnel-cli tcsim_main tcsim_core > /dev/null
+ninja -C "$build_dir" varnel-cli tcsim_main tcsim_core checkout_floor > /dev/null
 cli="$build_dir/bin/varnel-cli"
 # The client is found beside varnel-cli; keep the user's own registry file out of reach.
 export VARNEL_REGISTRY="$work/no-registry"
@@ -40,6 +41,7 @@ cpu_of() { awk '{print $3 + $4}' "$work/$1.time"; }
 seconds_of() { cut -d' ' -f1 "$work/$1.time"; }
 
 echo "== history of file revisions"
+if [ $# -eq 0 ]; then set -- --files 200 --revisions 100 --content-size 3500 --content shared; fi
 root=$(python3 "$here/gen_repository.py" "$work/repository" "$@")
 mkdir -p "$work/temp"
 # An untimed run first: svnadmin dump, too, reads a repository that is in the page cache.
@@ -54,33 +56,36 @@ svnadmin load -q "$work/svn" < "$work/varnel.svndump"
 echo "loaded: r$(svnlook youngest "$work/svn")"
 timed "svnadmin dump" sh -c 'svnadmin dump -q "$1" > "$2"' sh "$work/svn" "$work/svnadmin.svndump"
 
-# The floor: every revision's content as a file of its own, copied once.
+# The floor: every revision's content as a source file of its own, listed in dump order.
 python3 - "$work/repository/repository.json" "$work/floor" <<'PY'
 import base64, json, os, shutil, sys
 repository = json.load(open(sys.argv[1], encoding="utf-8"))
 source = os.path.dirname(sys.argv[1])
-for f in repository.get("files", []):
-    folder = os.path.join(sys.argv[2], str(f["id"]))
-    os.makedirs(folder, exist_ok=True)
-    for r in f.get("revisions", []):
-        target = os.path.join(folder, str(r["id"]))
-        if "content" in r:
-            shutil.copyfile(os.path.join(source, r["content"]), target)
-        else:
-            data = base64.b64decode(r["base64"]) if "base64" in r else r.get("text", "").encode()
-            open(target, "wb").write(data)
+os.makedirs(sys.argv[2], exist_ok=True)
+with open(os.path.join(sys.argv[2], "list"), "w") as listing:
+    for f in repository.get("files", []):
+        for r in f.get("revisions", []):
+            target = os.path.join(sys.argv[2], str(r["id"]))
+            if "content" in r:
+                shutil.copyfile(os.path.join(source, r["content"]), target)
+            else:
+                data = base64.b64decode(r["base64"]) if "base64" in r else r.get("text", "").encode()
+                open(target, "wb").write(data)
+            listing.write(target + "\n")
 PY
+mkdir -p "$work/floor-temp"
 sync
-timed floor cp -r "$work/floor" "$work/floor-copy"
+"$build_dir/bin/checkout_floor" "$work/floor/list" "$work/floor-temp" "$work/floor.out" >/dev/null
+timed floor "$build_dir/bin/checkout_floor" "$work/floor/list" "$work/floor-temp" "$work/floor.out"
 
 ratios() {
   awk -v what="$1" -v v="$2" -v s="$3" -v f="$4" 'BEGIN {
-    printf "%-8s varnel / svnadmin dump = %.2f (target <= 0.5), varnel / floor = %.2f (target <= 3)\n",
+    printf "%-8s varnel / svnadmin dump = %.2f (target <= 0.4), varnel / floor = %.2f (target <= 1.2)\n",
       what, (s > 0 ? v / s : 0), (f > 0 ? v / f : 0) }'
 }
 ratios elapsed "$(seconds_of varnel-cli)" "$(seconds_of "svnadmin dump")" "$(seconds_of floor)"
 ratios CPU "$(cpu_of varnel-cli)" "$(cpu_of "svnadmin dump")" "$(cpu_of floor)"
-rm -rf "$work/floor" "$work/floor-copy" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
+rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
 
 if [ -n "${BENCH_SKIP_BIG:-}" ]; then exit 0; fi
 echo "== one 3 GiB file"

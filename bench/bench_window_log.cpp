@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "app/ClientSession.h"
 #include "app/window/ControlIds.h"
 #include "app/window/VarnelForm.h"
 #include "app/window/WinText.h"
-#include "tcclient/TCDirectIntf.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
                                 ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
-  auto form = std::make_unique<TVarnelForm>(GetModuleHandleW(nullptr));
+  const TMappings mappings;
+  auto form = std::make_unique<TVarnelForm>(GetModuleHandleW(nullptr), mappings);
   form->Show(SW_SHOWNOACTIVATE);
   form->ProcessMessages();
   SetEnvironmentVariableW(L"TCSIM_BROWSE", ToWide(argv[1]).c_str());
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   std::printf("verbosity 0: %.2f s\nverbosity 2: %.2f s (%d log lines)\n", quiet, debug, lines);
   std::printf("ratio %.2f (target <= 2)\n", debug / quiet);
 
-  UnloadTCDirectInterface();
+  EndClientSession();
   form.reset();
   return 0;
 }

@@ -36,9 +36,12 @@ void LogCheckOutInfo(const TCallbackData& data, const TTCCheckOutInfo& info) {
 
 bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName) {
   const std::size_t dot = fileName.rfind('.');
-  const std::string stem =
-      platform::UpperCase(dot == std::string::npos ? fileName : fileName.substr(0, dot));
-  return platform::UpperCase(entryName).starts_with(stem);
+  const std::string_view stem = dot == std::string::npos
+                                    ? std::string_view(fileName)
+                                    : std::string_view(fileName).substr(0, dot);
+  // Nearly always the entry is spelled as the repository spells the file: no case mapping then.
+  if (std::string_view(entryName).starts_with(stem)) return true;
+  return platform::UpperCase(entryName).starts_with(platform::UpperCase(stem));
 }
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
@@ -115,16 +118,17 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   if (LogShows(data_, 3)) LogCheckOutInfo(data_, coinfo);
 
   // The folder is ours alone: what lies in it now, this check-out produced.
-  for (const std::string& entry : platform::ListDirectory(folder_.Path())) {
-    std::string path = platform::JoinPath(folder_.Path(), entry);
+  for (platform::DirectoryEntry& entry : platform::ListDirectoryEntries(folder_.Path())) {
     // Not a file, or not named after the checked-out one: not for the dump.
-    if (!MatchesCheckOutName(file.Name, entry) || !platform::FileExists(path)) {
+    if (!entry.isFile || !MatchesCheckOutName(file.Name, entry.name)) {
       othersLeft_ = true;
       continue;
     }
+    std::string path = platform::JoinPath(folder_.Path(), entry.name);
     // The repository's spelling names the node of the file itself.
-    products_.push_back(
-        {std::move(path), EqualsIgnoringAsciiCase(entry, file.Name) ? file.Name : entry});
+    products_.push_back({std::move(path), EqualsIgnoringAsciiCase(entry.name, file.Name)
+                                              ? file.Name
+                                              : std::move(entry.name)});
   }
   return true;
 }

@@ -23,6 +23,15 @@ bool DirectoryExists(const std::string& path);
 // Throws FileError when the directory cannot be listed.
 std::vector<std::string> ListDirectory(const std::string& dir);
 
+struct DirectoryEntry {
+  std::string name;
+  bool isFile;  // not a directory (links followed, as FileExists does)
+};
+// The entries of `dir` with their kind, "." and ".." left out, sorted by name, in one pass:
+// the kind comes with the listing wherever the system gives it. Throws FileError when the
+// directory cannot be listed.
+std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir);
+
 // Clears the read-only attribute and deletes the file; false (with the reason in
 // `error`) when it could not be deleted.
 bool DeleteFileForced(const std::string& path, std::string& error);

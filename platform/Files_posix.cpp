@@ -144,7 +144,34 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   return names;
 }
 
+std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
+  DirectoryStream stream(opendir(dir.c_str()));
+  if (stream.Get() == nullptr) Fail("list directory", dir, errno);
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream.Get());
+    if (entry == nullptr) {
+      if (errno != 0) Fail("list directory", dir, errno);
+      break;
+    }
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    bool isFile = entry->d_type != DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat info {};
+      isFile = fstatat(dirfd(stream.Get()), entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
+    }
+    entries.push_back({entry->d_name, isFile});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
 bool DeleteFileForced(const std::string& path, std::string& error) {
+  // A file's own mode does not keep it from being unlinked here; only when unlinking fails
+  // is its read-only mode taken off for a second try.
+  if (unlink(path.c_str()) == 0) return true;
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
     chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);

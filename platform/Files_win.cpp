@@ -108,6 +108,21 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   return names;
 }
 
+std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
+  std::vector<DirectoryEntry> entries;
+  const DWORD attributes = GetFileAttributesW(win32::Widen(dir).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) Fail("list directory", dir, GetLastError());
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("list directory", dir, ERROR_DIRECTORY);
+  DWORD error = ForEachEntry(win32::Widen(dir), [&entries](const WIN32_FIND_DATAW& data) {
+    entries.push_back(
+        {win32::Narrow(data.cFileName), !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)});
+  });
+  if (error != ERROR_SUCCESS) Fail("list directory", dir, error);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
 bool DeleteFileForced(const std::string& path, std::string& error) {
   const std::wstring wide = win32::Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());

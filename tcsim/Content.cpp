@@ -21,7 +21,9 @@ template <typename Sink>
 bool ForEachChunk(const fs::path& source, Sink sink) {
   std::ifstream in(source, std::ios::binary);
   if (!in) return false;
-  auto buffer = std::make_unique<char[]>(kCopyChunk);
+  // Not zeroed: it is filled before it is read, and zeroing a chunk per check-out cost more
+  // than the check-out.
+  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
   for (;;) {
     in.read(buffer.get(), static_cast<std::streamsize>(kCopyChunk));
     std::streamsize got = in.gcount();

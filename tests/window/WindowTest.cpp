@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ClientSession.h"
 #include "app/window/ControlIds.h"
 #include "app/window/Dpi.h"
 #include "app/window/Layout.h"
@@ -149,15 +150,15 @@ class WindowTest : public ::testing::Test {
   }
 
   void OpenForm() {
-    form_ = std::make_unique<TVarnelForm>(GetModuleHandleW(nullptr));
+    form_ = std::make_unique<TVarnelForm>(GetModuleHandleW(nullptr), mappings_);
     form_->Show(SW_SHOWNOACTIVATE);
     Pump();
   }
 
-  // As at program end: the second library first, then the window releases the first.
+  // As at program end: the client session ends, then the window goes.
   void CloseForm() {
     if (!form_) return;
-    UnloadTCDirectInterface();
+    EndClientSession();
     form_.reset();
     ResetTCDirectInterface();
     ResetTCInterface();
@@ -238,6 +239,7 @@ class WindowTest : public ::testing::Test {
   ScopedEnv temp_;
   ScopedEnv browse_;
   MessageBoxCatcher boxes_;
+  TMappings mappings_;
   std::unique_ptr<TVarnelForm> form_;
 };
 
