@@ -87,8 +87,8 @@ if(NOT authors MATCHES "^efbbbf616e6e613d616e6e610a")
   message(SEND_ERROR "--list-authors --output does not begin with a byte-order mark and anna=anna: ${authors}")
 endif()
 # A dump cut inside its second revision is continued to the uninterrupted run's bytes.
-file(READ "${WORK}/summary.svndump" head LIMIT 400)
-file(WRITE "${WORK}/cut.svndump" "${head}")
+# (head, not file(READ): CMake's strings lose the CR of the CR LF in a log message.)
+execute_process(COMMAND head -c 400 "${WORK}/summary.svndump" OUTPUT_FILE "${WORK}/cut.svndump")
 check(0 stdout "\nContinuing after revision 0 of 6\r?\n" --root 1 --resume --output cut.svndump)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/cut.svndump"
                         "${WORK}/summary.svndump" RESULT_VARIABLE differs)

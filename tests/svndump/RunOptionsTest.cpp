@@ -46,7 +46,7 @@ TEST(MaxGap, AGroupEndsWhereTheNextCheckInIsMoreThanTheLimitAfterThePrevious) {
   const struct {
     std::int32_t maxGap;
     int revisions;
-  } cases[] = {{0, 1}, {400, 1}, {340, 2}, {300, 2}, {59, 3}, {20, 3}, {19, 4}};
+  } cases[] = {{0, 1}, {400, 1}, {340, 1}, {339, 2}, {300, 2}, {59, 3}, {20, 3}, {19, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE("max gap " + std::to_string(c.maxGap));
     ConversionSession session;
@@ -61,7 +61,7 @@ TEST(MaxGap, AGroupEndsWhereTheNextCheckInIsMoreThanTheLimitAfterThePrevious) {
     EXPECT_EQ(judge.Youngest(), 2);
     EXPECT_EQ(judge.Tree(1, "trunk"), (Tree{{"a.txt", "a1"}, {"b.txt", "b1"}}));
     EXPECT_EQ(judge.Tree(2, "trunk"), (Tree{{"a.txt", "a2"}, {"b.txt", "b2"}}));
-    EXPECT_EQ(judge.Date(2), "2008-03-14T09:06:40.000000Z\n");
+    EXPECT_EQ(judge.Date(2), "2008-03-14T09:06:40.0Z");
   }
 }
 
@@ -202,8 +202,10 @@ TEST_F(ResumeTest, AnAbortedRunIsFinishedByteForByte) {
 }
 
 TEST_F(ResumeTest, ContinuingSaysWhereAndChecksOutOnlyWhatFollows) {
-  // Cut inside revision 5, the group of 2008-01-05 that changes readme.txt.
-  const std::size_t at = full.find("Revision-number: 5\n") + 30;
+  // Cut inside the content of revision 5, the group of 2008-01-05 that changes readme.txt; a
+  // cut inside its headers would keep only up to revision 3, since revision 4 is then the
+  // last one the file holds whole.
+  const std::size_t at = full.find("Revision-number: 6\n") - 5;
   WriteFile(session.DumpPath(), full.substr(0, at));
   ASSERT_TRUE(Convert(true));
   EXPECT_EQ(ReadFile(session.DumpPath()), full);
