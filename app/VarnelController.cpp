@@ -1,5 +1,7 @@
 #include "app/VarnelController.h"
 
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include "model/Loader.h"
@@ -15,6 +17,17 @@ const char* const kStartCaption = "Start Conversion";
 const char* const kAbortCaption = "Abort";
 
 }  // namespace
+
+std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::duration elapsed) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return "Wrote " + std::to_string(counts.Revisions) + " revisions and " +
+         std::to_string(counts.Tags) + " tags; checked out " +
+         std::to_string(counts.FileRevisionsCheckedOut) + " file revisions with " +
+         std::to_string(counts.ContentBytes) + " bytes of file content; elapsed " + clock;
+}
 
 VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
   data_.host = &view_;
@@ -90,6 +103,16 @@ void VarnelController::RadioGroup1Click(int itemIndex) { data_.Verbosity = itemI
 bool VarnelController::ActionStartConversionUpdate() const { return !data_.RootTexts.empty(); }
 
 void VarnelController::ActionStartConversionExecute() {
+  Execute([this] { Run(nullptr); });
+}
+
+void VarnelController::ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors) {
+  authors.clear();
+  Execute([this, &authors] { Run(&authors); });
+}
+
+template <typename Body>
+void VarnelController::Execute(Body&& body) {
   if (running_) {
     // Re-entered from the message pump: an abort request, seen by the phases at their
     // check points.
@@ -113,7 +136,7 @@ void VarnelController::ActionStartConversionExecute() {
     data_.Aborted = false;
     outcome_ = TRunOutcome::None;
     view_.ClearLog();
-    Run();
+    body();
   } catch (...) {
     outcome_ = TRunOutcome::ErrorRaised;
     finishRun();
@@ -122,7 +145,9 @@ void VarnelController::ActionStartConversionExecute() {
   finishRun();
 }
 
-void VarnelController::Run() {
+void VarnelController::Run(std::vector<TAuthorEntry>* authors) {
+  const auto started = std::chrono::steady_clock::now();
+  data_.Counts = TRunCounts();
   if (data_.Verbosity > 0) {
     std::string connection;
     TCVcsCurrentConnection(connection);
@@ -145,12 +170,22 @@ void VarnelController::Run() {
 
   TRunOutcome phases = TRunOutcome::LoadingFailed;
   if (LoadTCData(data_)) {
-    // Taken only now: the edit box is disabled during the run, so this is what the user
-    // saw when starting.
-    const std::string outputFileName = view_.OutputFileName();
-    phases = WriteSubversionDump(data_, outputFileName) ? TRunOutcome::Finished
-                                                        : TRunOutcome::WritingFailed;
+    if (authors != nullptr) {
+      // Nothing is checked out: the authors are all in the loaded records.
+      *authors = CollectAuthors(data_);
+      phases = TRunOutcome::Finished;
+    } else {
+      // Taken only now: the edit box is disabled during the run, so this is what the user
+      // saw when starting.
+      const std::string outputFileName = view_.OutputFileName();
+      phases = WriteSubversionDump(data_, outputFileName) ? TRunOutcome::Finished
+                                                          : TRunOutcome::WritingFailed;
+    }
   }
+  // Before the outcome lines, which stay the last lines of the log.
+  LogLineWith(data_, 1, [&] {
+    return RunSummaryText(data_.Counts, std::chrono::steady_clock::now() - started);
+  });
   LogLine(data_, 0, OutcomeText(phases));
   outcome_ = phases;
   if (data_.Aborted) {

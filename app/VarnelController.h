@@ -2,6 +2,7 @@
 // window, the command-line front end and the tests share them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/RunOutcome.h"
+#include "model/AuthorList.h"
 #include "model/Host.h"
 #include "model/Mappings.h"
 #include "model/TCallbackData.h"
@@ -29,6 +31,9 @@ class VarnelView : public Host {
   // The list of roots changed (added or removed entry); the view re-reads RootTexts().
   virtual void RootsChanged() = 0;
 };
+
+// The closing line of a run: what it wrote and how long it took.
+std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::duration elapsed);
 
 class VarnelController {
  public:
@@ -59,8 +64,15 @@ class VarnelController {
   void RadioGroup1Click(int itemIndex);  // the verbosity
   int Verbosity() const { return data_.Verbosity; }
 
+  // The options of the next run; off by default.
+  TRunSettings& Settings() { return data_.Settings; }
+
   // Starts a run, or, during one, asks it to stop.
   void ActionStartConversionExecute();
+  // A run that loads the roots and, in place of the dump, collects the authors of their file
+  // revisions into `authors`. During a run, asks it to stop. The outcome is Finished when the
+  // loading completed.
+  void ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors);
   bool ActionStartConversionUpdate() const;
   bool Running() const { return running_; }
   // How the last run ended; None before the first has ended.
@@ -69,7 +81,10 @@ class VarnelController {
   TCallbackData& Data() { return data_; }
 
  private:
-  void Run();
+  // Runs `body` as a run: the controls, the abort request and the clean-up on every way out.
+  template <typename Body>
+  void Execute(Body&& body);
+  void Run(std::vector<TAuthorEntry>* authors);
 
   VarnelView& view_;
   TCallbackData data_;

@@ -12,6 +12,25 @@
 #include "model/Mappings.h"
 #include "model/Records.h"
 
+// The options of a run; each is off by default, and off it changes nothing in the dump.
+struct TRunSettings {
+  // A group also ends where the next file revision is more than this many seconds after the
+  // group's last one; 0 is no limit.
+  std::int32_t MaxGapSeconds = 0;
+  // Each root's contents go below a folder of its own in the trunk.
+  bool RootFolders = false;
+  // Continue the dump that the output file holds instead of writing it anew.
+  bool Resume = false;
+};
+
+// What a run wrote, for its closing summary.
+struct TRunCounts {
+  std::int32_t Revisions = 0;  // revisions of file revisions, revision 0 not counted
+  std::int32_t Tags = 0;
+  std::int64_t FileRevisionsCheckedOut = 0;
+  std::uint64_t ContentBytes = 0;
+};
+
 struct TCallbackData {
   std::vector<std::unique_ptr<TTCFolderRecord>> Folders;
   std::vector<std::unique_ptr<TTCFileRecord>> Files;
@@ -30,6 +49,11 @@ struct TCallbackData {
   bool Aborted = false;
   bool TagsDirWritten = false;
   bool TrunkDirWritten = false;
+  TRunSettings Settings;
+  TRunCounts Counts;
+  // With Settings.RootFolders: the trunk folder of each root, parallel to RootIDs; set by the
+  // dump writer.
+  std::vector<std::string> RootFolderNames;
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.
   std::string TempDir;

@@ -41,6 +41,9 @@ bool DeleteFileForced(const std::string& path, std::string& error);
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
+  // An existing file kept up to its first `keepBytes` bytes, the rest cut off, and written on
+  // from there.
+  OutputFile(const std::string& path, std::uint64_t keepBytes);
   ~OutputFile();  // closes without reporting; call Close() to learn of failures
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -65,6 +68,8 @@ class InputFile {
   std::uint64_t Size() const;  // throws FileError
   // Reads up to `size` bytes; 0 at the end. Throws FileError on a read error.
   std::size_t Read(void* data, std::size_t size);
+  // Moves to `offset` bytes from the start. Throws FileError.
+  void Seek(std::uint64_t offset);
   const std::string& Path() const { return path_; }
 
  private:

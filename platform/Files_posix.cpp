@@ -192,6 +192,17 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   handle_ = fd;
 }
 
+OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_(path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail("open file", path_, errno);
+  handle_ = fd;
+  if (ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) Fail("cut file", path_, errno);
+  if (lseek(fd, 0, SEEK_END) < 0) Fail("seek in file", path_, errno);
+}
+
 OutputFile::~OutputFile() {
   if (handle_ >= 0) close(static_cast<int>(handle_));
 }
@@ -243,6 +254,12 @@ std::size_t InputFile::Read(void* data, std::size_t size) {
     ssize_t count = read(static_cast<int>(handle_), data, size);
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno != EINTR) Fail("read file", path_, errno);
+  }
+}
+
+void InputFile::Seek(std::uint64_t offset) {
+  if (lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Fail("seek in file", path_, errno);
   }
 }
 

@@ -143,6 +143,18 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
+OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_(path) {
+  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) Fail("open file", path_, GetLastError());
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(keepBytes);
+  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    Fail("cut file", path_, GetLastError());
+  }
+}
+
 OutputFile::~OutputFile() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
@@ -195,6 +207,14 @@ std::size_t InputFile::Read(void* data, std::size_t size) {
     Fail("read file", path_, GetLastError());
   }
   return count;
+}
+
+void InputFile::Seek(std::uint64_t offset) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), position, nullptr, FILE_BEGIN)) {
+    Fail("seek in file", path_, GetLastError());
+  }
 }
 
 PrivateFolder::PrivateFolder(const std::string& parent) {

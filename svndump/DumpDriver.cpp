@@ -6,6 +6,7 @@
 #include "model/Grouping.h"
 #include "model/RunLog.h"
 #include "platform/Files.h"
+#include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Names.h"
@@ -13,14 +14,46 @@
 
 namespace {
 
-// The walk over the file-revision groups, with the labels placed between them.
+// The dump file, opened at its first write: a continued dump stays untouched until its kept
+// revisions have been checked against the plan.
+class TDumpOutput {
+ public:
+  TDumpOutput(const std::string& path, std::uint64_t keepBytes)
+      : path_(path), keepBytes_(keepBytes) {}
+
+  TDumpStream& Stream() {
+    if (!stream_) {
+      if (keepBytes_ == 0) {
+        stream_.emplace(path_);
+        WriteFormatRecord(*stream_);
+      } else {
+        stream_.emplace(path_, keepBytes_);
+      }
+    }
+    return *stream_;
+  }
+  void Close() {
+    if (stream_) stream_->Close();
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::uint64_t keepBytes_;
+  std::optional<TDumpStream> stream_;
+};
+
+// The walk over the file-revision groups, with the labels placed between them. Continuing a
+// dump, the same walk runs over the kept revisions without writing or checking out, so that
+// the tag names, the labels written and the position come out as the first run left them.
 class TDumpWalk {
  public:
-  TDumpWalk(TDumpStream& stream, TCallbackData& data, platform::PrivateFolder& checkOutFolder)
-      : stream_(stream), data_(data), folder_(checkOutFolder) {}
+  TDumpWalk(TDumpOutput& output, TCallbackData& data, platform::PrivateFolder& checkOutFolder,
+            const TKeptDump& kept)
+      : output_(output), data_(data), folder_(checkOutFolder), kept_(kept) {}
 
   bool Run() {
-    WriteSubversionRevisionRecord(stream_, data_, 0, -1, 0, folder_);
+    if (!Revision(0, -1, 0)) return false;
     const int count = static_cast<int>(data_.FileRevisions.size());
     data_.host->SetProgressMaximum(count - 1);
 
@@ -28,7 +61,8 @@ class TDumpWalk {
     bool groupWritten = false;
     int position = 0;
     while (!data_.Aborted && position < count) {
-      data_.host->SetProgressPosition(position);
+      // Kept revisions take no time; reporting them would spoil the rate shown.
+      if (!Kept(revision_ + 1)) data_.host->SetProgressPosition(position);
       const TTCFileRevisionRecord& g = *data_.FileRevisions[static_cast<std::size_t>(position)];
       grouping.Begin(static_cast<std::size_t>(position));
       int last = position;
@@ -36,9 +70,7 @@ class TDumpWalk {
       // A tag copies the trunk as it stood at the label's time: after the last group older
       // than the label. A label older than every group follows the first one.
       if (groupWritten && !WriteTagsBefore(g.Timestamp)) return false;
-      if (!WriteSubversionRevisionRecord(stream_, data_, position, last, ++revision_, folder_)) {
-        return false;
-      }
+      if (!Revision(position, last, ++revision_)) return false;
       groupWritten = true;
       position = last + 1;
       data_.host->ProcessMessages();
@@ -46,10 +78,67 @@ class TDumpWalk {
     // An aborted dump ends with its last complete revision; otherwise every label that the
     // groups have not reached follows the last one.
     if (!data_.Aborted && !WriteTagsBefore(std::nullopt)) return false;
+    if (!data_.Aborted && revision_ < kept_.KeptRevisions()) {
+      // The file holds more revisions than the repository now gives.
+      return Refuse(revision_ + 1);
+    }
     return true;
   }
 
  private:
+  bool Kept(std::int32_t revision) const { return revision < kept_.KeptRevisions(); }
+
+  // The number of revisions the plan gives: one per group and one per label.
+  std::int32_t PlannedRevisions() const {
+    const int count = static_cast<int>(data_.FileRevisions.size());
+    TRevisionGrouping grouping(data_);
+    std::int32_t groups = 0;
+    for (int position = 0; position < count; ++groups) {
+      grouping.Begin(static_cast<std::size_t>(position));
+      int last = position;
+      while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
+      position = last + 1;
+    }
+    return groups + static_cast<std::int32_t>(data_.Labels.size());
+  }
+
+  // Checks a kept revision's properties against the plan's; false after the level-0 line.
+  bool Matches(std::int32_t revision, const TSVNPropertyRecord& planned) {
+    std::string block;
+    planned.GetPropsText(block);
+    if (block == kept_.RevisionProps[static_cast<std::size_t>(revision)]) return true;
+    return Refuse(revision);
+  }
+
+  bool Refuse(std::int32_t revision) {
+    LogLine(data_, 0,
+            "Cannot continue " + output_.Path() + ": its revision " + std::to_string(revision) +
+                " is not the one the chosen roots give now (the repository changed, or other "
+                "roots were chosen); the file is left as it was");
+    return false;
+  }
+
+  // Said once, at the first revision written after the kept ones.
+  void ContinueAt(std::int32_t revision) {
+    if (continued_ || kept_.KeptRevisions() == 0 || revision != kept_.KeptRevisions()) return;
+    continued_ = true;
+    LogLine(data_, 1,
+            "Continuing after revision " + std::to_string(revision - 1) + " of " +
+                std::to_string(PlannedRevisions()));
+  }
+
+  // Writes the revision of FileRevisions[first..last], or checks it when the dump keeps it.
+  bool Revision(int first, int last, std::int32_t revision) {
+    if (Kept(revision)) return Matches(revision, RevisionProperties(data_, first, last));
+    ContinueAt(revision);
+    if (!WriteSubversionRevisionRecord(output_.Stream(), data_, first, last, revision, folder_)) {
+      // Revision 0 has no file revisions, so only a group can fail.
+      return revision == 0;
+    }
+    if (revision > 0) ++data_.Counts.Revisions;
+    return true;
+  }
+
   // Writes the unwritten labels older than `time` (all of them without one), oldest first so
   // that revision dates never run backwards; labels of equal time keep the order of Labels.
   bool WriteTagsBefore(std::optional<std::int32_t> time) {
@@ -62,21 +151,68 @@ class TDumpWalk {
     });
     for (TTCLabelRecord* label : due) {
       const std::string tagName = tagNames_.Take(label->Name);
+      if (Kept(++revision_)) {
+        if (!Matches(revision_, TagProperties(*label))) return false;
+        label->Written = true;
+        continue;
+      }
+      ContinueAt(revision_);
       if (tagName != label->Name) {
         LogLine(data_, 0, "Renamed tag \"" + label->Name + "\" to \"" + tagName + "\"");
       }
-      if (!WriteSubversionTagRecord(stream_, data_, *label, tagName, ++revision_)) return false;
+      if (!WriteSubversionTagRecord(output_.Stream(), data_, *label, tagName, revision_)) {
+        return false;
+      }
+      ++data_.Counts.Tags;
       label->Written = true;
     }
     return true;
   }
 
-  TDumpStream& stream_;
+  TDumpOutput& output_;
   TCallbackData& data_;
   platform::PrivateFolder& folder_;
+  const TKeptDump& kept_;
   TTagNames tagNames_;
   std::int32_t revision_ = 0;
+  bool continued_ = false;
 };
+
+// The last segment of a root's display text, the name its trunk folder is made from.
+std::string LastSegment(std::string text) {
+  while (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+  const std::size_t slash = text.find_last_of("/\\");
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+void NameRootFolders(TCallbackData& data) {
+  data.RootFolderNames.clear();
+  if (!data.Settings.RootFolders) return;
+  TTagNames names;
+  for (std::size_t i = 0; i < data.RootIDs.size(); ++i) {
+    const std::string text =
+        i < data.RootTexts.size() ? data.RootTexts[i] : std::to_string(data.RootIDs[i]);
+    data.RootFolderNames.push_back(names.Take(LastSegment(text)));
+  }
+}
+
+// What the writer holds after the kept revisions, taken from the nodes they added.
+void RestoreAddedPaths(TCallbackData& data, const TKeptDump& kept) {
+  const std::string tagsPrefix = std::string(svnnode::kTags) + "/";
+  for (const TKeptNode& node : kept.AddedNodes) {
+    if (node.Path == svnnode::kTrunk) {
+      data.TrunkDirWritten = true;
+    } else if (node.Path == svnnode::kTags) {
+      data.TagsDirWritten = true;
+    } else if (node.Path.rfind(tagsPrefix, 0) == 0) {
+      // Tag copies are not paths of the trunk; their names come back through the walk.
+    } else if (node.Kind == svnnode::kDir) {
+      data.AddedPaths.Add(node.Path + "/");
+    } else {
+      data.AddedPaths.Add(node.Path);
+    }
+  }
+}
 
 }  // namespace
 
@@ -84,18 +220,37 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   data.TrunkDirWritten = false;
   data.TagsDirWritten = false;
   data.AddedPaths.Clear();
+  data.Counts = TRunCounts();
+  NameRootFolders(data);
 
-  TDumpStream stream(fileName);
+  TKeptDump kept;
+  if (data.Settings.Resume && !data.FileRevisions.empty()) {
+    try {
+      kept = ReadDumpForResume(fileName);
+    } catch (const DumpReadError& e) {
+      LogLine(data, 0,
+              "Cannot continue " + fileName + ": it is not a dump that this program began (" +
+                  e.what() + "); the file is left as it was");
+      return false;
+    } catch (const platform::FileError& e) {
+      LogLine(data, 0, e.what());
+      return false;
+    }
+    RestoreAddedPaths(data, kept);
+  }
+
+  TDumpOutput output(fileName, kept.KeepBytes);
+  // A dump written anew is created before anything else happens, as it always was.
+  if (kept.KeepBytes == 0) output.Stream();
   // Check-outs go to a folder of our own, so that nothing else in the temporary directory
   // is read into the dump or deleted.
   std::optional<platform::PrivateFolder> checkOutFolder;
   if (!data.FileRevisions.empty()) checkOutFolder.emplace(data.TempDir);
   try {
-    WriteFormatRecord(stream);
     // Without file revisions there is no trunk to tag and no time for revision 0.
     const bool walked =
-        data.FileRevisions.empty() || TDumpWalk(stream, data, *checkOutFolder).Run();
-    stream.Close();
+        data.FileRevisions.empty() || TDumpWalk(output, data, *checkOutFolder, kept).Run();
+    output.Close();
     return walked;
   } catch (const DumpWriteError& e) {
     LogLine(data, 0, e.what());

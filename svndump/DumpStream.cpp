@@ -8,6 +8,9 @@
 TDumpStream::TDumpStream(const std::string& path)
     : file_(std::make_unique<platform::OutputFile>(path)), buffer_(kBufferSize) {}
 
+TDumpStream::TDumpStream(const std::string& path, std::uint64_t keepBytes)
+    : file_(std::make_unique<platform::OutputFile>(path, keepBytes)), buffer_(kBufferSize) {}
+
 TDumpStream::~TDumpStream() {
   if (closed_ || failed_) return;
   // An exception is passing through the writer: keep what was written, as far as it goes.

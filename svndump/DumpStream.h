@@ -26,6 +26,8 @@ class TDumpStream {
 
   // Creates the file, or empties an existing one. Throws platform::FileError.
   explicit TDumpStream(const std::string& path);
+  // Continues an existing file after its first `keepBytes` bytes; the rest is cut off.
+  TDumpStream(const std::string& path, std::uint64_t keepBytes);
   // Writes out what is buffered and closes, both quietly, unless a write has failed already;
   // call Close() to learn of failures.
   ~TDumpStream();

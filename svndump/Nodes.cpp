@@ -14,13 +14,28 @@ const std::string kTrunk = std::string(svnnode::kTrunk) + "/";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The trunk path of the root at `rootIndex`: "trunk/" itself, or with root folders the root's
+// own folder below it, whose node is written when the dump does not hold it yet.
+std::string RootPath(TDumpStream& stream, TCallbackData& data, std::size_t rootIndex) {
+  if (rootIndex >= data.RootFolderNames.size()) return kTrunk;
+  const std::string result = kTrunk + data.RootFolderNames[rootIndex] + "/";
+  if (data.AddedPaths.IndexOf(result) >= 0) return result;
+  WriteNodeRecord(stream, {.Path = std::string_view(result).substr(0, result.size() - 1),
+                           .Kind = svnnode::kDir,
+                           .Action = svnnode::kAdd});
+  data.AddedPaths.Add(result);
+  LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
+  return result;
+}
+
 // `depth` counts the folders walked so far; a walk longer than the list of folders has met a
 // cycle of parent links, which is cut there as if the folder were a root.
 std::string AddDirectoryNodesBelow(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId,
                                    std::size_t depth) {
   if (folderId == 0) return kTrunk;
-  if (std::find(data.RootIDs.begin(), data.RootIDs.end(), folderId) != data.RootIDs.end()) {
-    return kTrunk;
+  if (const auto root = std::find(data.RootIDs.begin(), data.RootIDs.end(), folderId);
+      root != data.RootIDs.end()) {
+    return RootPath(stream, data, static_cast<std::size_t>(root - data.RootIDs.begin()));
   }
   const TTCFolderRecord* folder = FindFolderByID(data.Folders, folderId);
   if (folder == nullptr) {
@@ -62,6 +77,7 @@ bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
   {
     platform::InputFile content(fullFileName);
     const std::uint64_t size = content.Size();
+    data.Counts.ContentBytes += size;
 
     const std::string name = SafePathSegment(nodeName);
     std::string nodePath = dirPath + name;

@@ -29,6 +29,7 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
 
   TFileCheckOut checkOut(data, folder);
   if (!checkOut.Run(rev, *file, coinfo)) return false;
+  ++data.Counts.FileRevisionsCheckedOut;
   bool allDeleted = true;
   for (const TCheckedOutFile& product : checkOut.Products()) {
     LogLineWith(data, 2, [&] { return product.Path; });
@@ -41,6 +42,17 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
 
 }  // namespace
 
+TSVNPropertyRecord RevisionProperties(const TCallbackData& data, int first, int last) {
+  const TTCFileRevisionRecord& head = *data.FileRevisions[static_cast<std::size_t>(first)];
+  TSVNPropertyRecord props;
+  if (last >= first) {
+    props.AddProperty("svn:log", NormalizeLogText(head.Comments));
+    props.AddProperty("svn:author", AuthorForUser(*data.Mappings, head.Author));
+  }
+  props.AddProperty("svn:date", FormatSvnDate(head.Timestamp));
+  return props;
+}
+
 bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
                                    std::int32_t revision, platform::PrivateFolder& checkOutFolder) {
   if (first < 0 || static_cast<std::size_t>(first) >= data.FileRevisions.size()) return false;
@@ -52,13 +64,7 @@ bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int
            std::to_string(first) + "-" + std::to_string(last);
   });
 
-  const TTCFileRevisionRecord& head = *data.FileRevisions[static_cast<std::size_t>(first)];
-  TSVNPropertyRecord props;
-  if (last >= first) {
-    props.AddProperty("svn:log", NormalizeLogText(head.Comments));
-    props.AddProperty("svn:author", AuthorForUser(*data.Mappings, head.Author));
-  }
-  props.AddProperty("svn:date", FormatSvnDate(head.Timestamp));
+  TSVNPropertyRecord props = RevisionProperties(data, first, last);
   WriteRevisionRecord(stream, revision, props);
 
   TCheckOutRecord coinfo;

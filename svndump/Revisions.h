@@ -6,10 +6,16 @@
 
 #include "model/TCallbackData.h"
 #include "svndump/DumpStream.h"
+#include "svndump/DumpText.h"
 
 namespace platform {
 class PrivateFolder;
 }
+
+// The revision properties of FileRevisions[first..last] (revision 0: last < first) and of a
+// label's tag revision, as their records carry them.
+TSVNPropertyRecord RevisionProperties(const TCallbackData& data, int first, int last);
+TSVNPropertyRecord TagProperties(const TTCLabelRecord& label);
 
 // Writes one revision from FileRevisions[first..last]; checks out into `checkOutFolder` (the
 // run's private folder) and empties it after each check-out. False when `first` is outside

@@ -5,15 +5,19 @@
 #include "svndump/DumpText.h"
 #include "svndump/Revisions.h"
 
+TSVNPropertyRecord TagProperties(const TTCLabelRecord& label) {
+  TSVNPropertyRecord props;
+  props.AddProperty("svn:log", NormalizeLogText(label.Comments));
+  props.AddProperty("svn:date", FormatSvnDate(label.Timestamp));
+  return props;
+}
+
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
                               const std::string& tagName, std::int32_t revision) {
   LogLine(data, 1,
           "Writing SVN Revision " + std::to_string(revision) + " from TC Label " + label.Name);
 
-  TSVNPropertyRecord props;
-  props.AddProperty("svn:log", NormalizeLogText(label.Comments));
-  props.AddProperty("svn:date", FormatSvnDate(label.Timestamp));
-  WriteRevisionRecord(stream, revision, props);
+  WriteRevisionRecord(stream, revision, TagProperties(label));
 
   if (!data.TagsDirWritten) {
     WriteNodeRecord(stream, {.Path = svnnode::kTags,

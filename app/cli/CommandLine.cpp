@@ -43,8 +43,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       value = arguments[++i];
       return true;
     };
-    const bool takesValue =
-        name == "--root" || name == "--output" || name == "--temp" || name == "--verbosity";
+    const bool takesValue = name == "--root" || name == "--output" || name == "--temp" ||
+                            name == "--verbosity" || name == "--max-gap";
     if (!takesValue && inlineValue) {
       result.error = "option " + name + " takes no value";
       return result;
@@ -89,6 +89,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
       }
       options.verbosity = static_cast<int>(level);
+    } else if (name == "--max-gap") {
+      if (!takeValue(value)) return result;
+      std::uint64_t seconds = 0;
+      if (!ParseUnsigned(value, std::numeric_limits<std::int32_t>::max(), seconds) ||
+          seconds == 0) {
+        result.error =
+            "--max-gap needs a whole number of seconds from 1 to 2147483647, not '" + value + "'";
+        return result;
+      }
+      options.maxGap = static_cast<std::int32_t>(seconds);
+    } else if (name == "--resume") {
+      options.resume = true;
+    } else if (name == "--root-folders") {
+      options.rootFolders = true;
+    } else if (name == "--list-authors") {
+      options.listAuthors = true;
     } else {
       result.error = "unknown option '" + arguments[i] + "'";
       return result;
@@ -102,7 +118,8 @@ std::string UsageText() {
   const char* tempDefault = platform::TempDirectoryRule(true);
   return std::string(
              "Usage: varnel-cli --root ID [--root ID ...] [--browse] [--output FILE]\n"
-             "                  [--temp DIR] [--verbosity 0-3] [--help] [--version]\n"
+             "                  [--temp DIR] [--verbosity 0-3] [--resume] [--max-gap SECONDS]\n"
+             "                  [--root-folders] [--list-authors] [--help] [--version]\n"
              "\n"
              "Converts the history below Team Coherence projects or folders into a\n"
              "Subversion dump file.\n"
@@ -117,6 +134,14 @@ std::string UsageText() {
          tempDefault +
          ")\n"
          "  --verbosity N    0 quiet, 1 normal (default), 2 debug, 3 extensive\n"
+         "  --resume         continue the dump in the output file that a stopped run left\n"
+         "                   (same roots); a missing or empty one is written anew\n"
+         "  --max-gap SECONDS\n"
+         "                   a revision also ends where the next check-in is more than\n"
+         "                   SECONDS after the previous one (default: no limit)\n"
+         "  --root-folders   put each root's contents under trunk/<root's name>/\n"
+         "  --list-authors   write the authors as authormap.txt lines (user=mapped) to\n"
+         "                   standard output, or to --output FILE; writes no dump\n"
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"

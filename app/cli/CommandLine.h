@@ -16,6 +16,10 @@ struct CliOptions {
   std::optional<std::string> output;
   std::optional<std::string> temp;
   int verbosity = 1;
+  bool resume = false;
+  std::int32_t maxGap = 0;  // seconds; 0 is no limit
+  bool rootFolders = false;
+  bool listAuthors = false;
   bool help = false;
   bool version = false;
 };

@@ -19,33 +19,38 @@ int Scaled(std::int32_t position, std::int32_t maximum, int steps) {
 void ConsoleView::AppendLogLine(const std::string& line) {
   const bool redraw = progressShown_;
   EraseProgress();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(line.data(), 1, line.size(), logFile_);
+  std::fputc('\n', logFile_);
   // Beside the bar each line must be out before the bar is drawn again. Elsewhere the lines
   // go out in blocks (ProcessMessages sends what waits), so that a debug log of millions of
   // lines does not cost a system call each.
-  if (drawProgress_) std::fflush(stdout);
+  if (drawProgress_) std::fflush(logFile_);
   if (redraw) DrawProgress();
 }
 
 void ConsoleView::SetProgressMaximum(std::int32_t maximum) {
   maximum_ = maximum;
+  clock_.Start(maximum);
+  progressText_.clear();
   DrawProgress();
 }
 
 void ConsoleView::SetProgressPosition(std::int32_t position) {
-  // The bar changes only with its percentage; drawing it for every revision would cost more
-  // than the revision.
-  const bool changed = Scaled(position, maximum_, 100) != Scaled(position_, maximum_, 100);
+  // Drawn at most a few times a second: drawing it for every revision would cost more than
+  // the revision, and nobody reads faster.
   position_ = position;
-  if (changed || !progressShown_) DrawProgress();
+  const auto now = std::chrono::steady_clock::now();
+  if (progressShown_ && now - lastDraw_ < std::chrono::milliseconds(250)) return;
+  lastDraw_ = now;
+  progressText_ = clock_.Text(position, now);
+  DrawProgress();
 }
 
 void ConsoleView::ProcessMessages() {
   // Someone following the log of a long run sees it advance a few times a second.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastFlush_ >= std::chrono::milliseconds(200)) {
-    std::fflush(stdout);
+    std::fflush(logFile_);
     lastFlush_ = now;
   }
   if (!interruptRequested.load() || abortSent_ || controller_ == nullptr ||
@@ -65,19 +70,25 @@ void ConsoleView::DrawProgress() {
   if (!drawProgress_) return;
   const int filled = Scaled(position_, maximum_, kBarWidth);
   const int percent = Scaled(position_, maximum_, 100);
-  std::string bar = "\r[";
+  std::string bar = "[";
   for (int i = 0; i < kBarWidth; ++i) bar += i < filled ? '#' : '.';
   bar += "] " + std::to_string(percent) + "%";
-  std::fputs(bar.c_str(), stderr);
+  if (!progressText_.empty()) bar += "  " + progressText_;
+  // A shorter line than the last one drawn leaves no rest of it behind.
+  const std::size_t width = bar.size();
+  if (width < drawnWidth_) bar.append(drawnWidth_ - width, ' ');
+  drawnWidth_ = width;
+  std::fputs(("\r" + bar).c_str(), stderr);
   std::fflush(stderr);
   progressShown_ = true;
 }
 
 void ConsoleView::EraseProgress() {
   if (!progressShown_) return;
-  std::fputs(("\r" + std::string(kBarWidth + 8, ' ') + "\r").c_str(), stderr);
+  std::fputs(("\r" + std::string(drawnWidth_, ' ') + "\r").c_str(), stderr);
   std::fflush(stderr);
   progressShown_ = false;
+  drawnWidth_ = 0;
 }
 
 void ConsoleView::EndProgress() { EraseProgress(); }

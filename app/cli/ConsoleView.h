@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include <cstdio>
+
+#include "app/ProgressText.h"
 #include "app/VarnelController.h"
 
 class ConsoleView : public VarnelView {
@@ -19,6 +22,8 @@ class ConsoleView : public VarnelView {
   // Set from the interrupt handler; seen at the next message pump.
   static std::atomic<bool> interruptRequested;
 
+  // Log lines to standard error, when standard output carries a result of its own.
+  void LogToStandardError() { logFile_ = stderr; }
   // Removes the progress bar from the terminal line.
   void EndProgress();
 
@@ -44,6 +49,11 @@ class ConsoleView : public VarnelView {
   std::int32_t maximum_ = 0;
   std::int32_t position_ = 0;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastDraw_{};
+  TProgressClock clock_;
+  std::string progressText_;
+  std::size_t drawnWidth_ = 0;
+  std::FILE* logFile_ = stdout;
   std::string outputFileName_;
   VarnelController* controller_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/ConsoleView.h"
 #include "platform/Console.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 namespace {
@@ -64,6 +65,32 @@ int ExitStatusOf(TRunOutcome outcome) {
   return kPhaseFailed;
 }
 
+// Loads the roots and writes their authors, as author map lines, to standard output or, as
+// UTF-8 with a byte-order mark (how the mapping files are read best), to --output.
+int ListAuthors(VarnelController& controller, ConsoleView& view, const CliOptions& options) {
+  std::vector<TAuthorEntry> authors;
+  controller.ActionListAuthorsExecute(authors);
+  view.EndProgress();
+  if (controller.Outcome() != TRunOutcome::Finished) return ExitStatusOf(controller.Outcome());
+  const std::string text = AuthorMapText(authors);
+  if (options.output) {
+    platform::OutputFile file(*options.output);
+    const std::string bom = "\xEF\xBB\xBF";
+    file.Write(bom.data(), bom.size());
+    file.Write(text.data(), text.size());
+    file.Close();
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  if (options.verbosity >= 1) {
+    for (const std::string& line : AuthorSummaryLines(authors)) {
+      std::fputs((line + "\n").c_str(), stderr);
+    }
+  }
+  return kFinished;
+}
+
 int Run(const CliOptions& options) {
   ConsoleView view(platform::StandardErrorIsTerminal());
   TMappings mappings;
@@ -71,6 +98,8 @@ int Run(const CliOptions& options) {
   view.SetController(&controller);
   try {
     LoadMappingFiles(mappings);
+    // The list takes standard output; the log makes way for it.
+    if (options.listAuthors && !options.output) view.LogToStandardError();
     controller.RadioGroup1Click(options.verbosity);
     ClientRelease release(controller);
     // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
@@ -91,7 +120,13 @@ int Run(const CliOptions& options) {
       return kUsageError;
     }
 
+    TRunSettings& settings = controller.Settings();
+    settings.Resume = options.resume;
+    settings.MaxGapSeconds = options.maxGap;
+    settings.RootFolders = options.rootFolders;
+
     platform::InstallInterruptHandler(OnInterrupt);
+    if (options.listAuthors) return ListAuthors(controller, view, options);
     controller.ActionStartConversionExecute();
     view.EndProgress();
     return ExitStatusOf(controller.Outcome());

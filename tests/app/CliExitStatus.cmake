@@ -67,3 +67,38 @@ endif()
 if(NOT EXISTS "${WORK}/project.svndump")
   message(SEND_ERROR "the default output is not project.svndump in the temporary folder")
 endif()
+
+# The options of long migrations.
+check(2 stderr "--max-gap needs a whole number of seconds from 1 to 2147483647, not '0'"
+      --root 1 --max-gap 0)
+check(2 stderr "--max-gap needs a whole number of seconds from 1 to 2147483647, not '2147483648'"
+      --root 1 --max-gap=2147483648)
+check(2 stderr "--max-gap needs a whole number .*, not '5m'" --root 1 --max-gap 5m)
+check(0 stdout "\nWrote 4 revisions and 2 tags; checked out 6 file revisions with [0-9]+ bytes of file content; elapsed [0-9]+:[0-5][0-9]:[0-5][0-9]\r?\nConversion finished successfully\r?\n$"
+      --root 1 --output summary.svndump --max-gap 2147483647)
+# The list alone on standard output, the log and the summary on standard error.
+check(0 stdout "^anna=anna\r?\nbert=bert\r?\nj[^=\n]+rgen=j[^=\n]+rgen\r?\n$" --root 1 --list-authors)
+check(0 stderr "Listing folders.*\n3 users, 6 file revisions, 2008-03-14 09:30:42 to 2008-03-21 08:00:00\r?\n  anna: 3 file revisions"
+      --root 1 --list-authors)
+check(0 stdout "^Conversion finished successfully\r?\n$" --root 1 --list-authors --verbosity 0
+      --output authors.txt)
+file(READ "${WORK}/authors.txt" authors HEX)
+if(NOT authors MATCHES "^efbbbf616e6e613d616e6e610a")
+  message(SEND_ERROR "--list-authors --output does not begin with a byte-order mark and anna=anna: ${authors}")
+endif()
+# A dump cut inside its second revision is continued to the uninterrupted run's bytes.
+# (head, not file(READ): CMake's strings lose the CR of the CR LF in a log message.)
+execute_process(COMMAND head -c 400 "${WORK}/summary.svndump" OUTPUT_FILE "${WORK}/cut.svndump")
+check(0 stdout "\nContinuing after revision 0 of 6\r?\n" --root 1 --resume --output cut.svndump)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/cut.svndump"
+                        "${WORK}/summary.svndump" RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "--resume did not finish the cut dump as the uninterrupted run wrote it")
+endif()
+file(WRITE "${WORK}/foreign.svndump" "not a dump\n")
+check(1 stdout "Cannot continue .*foreign.svndump: it is not a dump" --root 1 --resume
+      --output foreign.svndump)
+file(READ "${WORK}/foreign.svndump" foreign)
+if(NOT foreign STREQUAL "not a dump\n")
+  message(SEND_ERROR "--resume changed a file that is not a dump")
+endif()

@@ -348,3 +348,34 @@ TEST_F(ControllerTest, FailedInitializationIsLoggedAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, TheSummaryLineComesRightBeforeTheOutcome) {
+  Start(Repository());
+  controller.ActionStartConversionExecute();
+  ASSERT_GE(view.lines.size(), 2u);
+  const std::string& summary = view.lines[view.lines.size() - 2];
+  EXPECT_EQ(summary.rfind("Wrote 2 revisions and 0 tags; checked out 2 file revisions with 4 bytes "
+                          "of file content; elapsed 0:00:",
+                          0),
+            0u)
+      << summary;
+}
+
+TEST_F(ControllerTest, TheAuthorListLoadsMapsAndSortsWithoutWritingADump) {
+  Start(Repository(R"(, "labels": [])",
+                   R"(}, {"id": 102, "name": "1.3", "author": "Zed", "comments": "x",
+                      "time": "2010-01-03T10:00:00", "text": "c\n")"));
+  mappings.Authors.LoadFromBytes("anna=Anna Smith\n");
+  std::vector<TAuthorEntry> authors;
+  controller.ActionListAuthorsExecute(authors);
+  EXPECT_EQ(controller.Outcome(), TRunOutcome::Finished);
+  EXPECT_EQ(AuthorMapText(authors), "Zed=Zed\nanna=Anna Smith\n");
+  ASSERT_EQ(authors.size(), 2u);
+  EXPECT_EQ(authors[1].FileRevisions, 2);
+  EXPECT_FALSE(platform::FileExists(scratch / "out.svndump"));
+  ExpectIdle();
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "model/AuthorList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// "yyyy-mm-dd hh:mm:ss" of a packed timestamp, whatever its fields hold.
+std::string DateText(std::int32_t timestamp) {
+  const auto packed = static_cast<std::uint32_t>(timestamp);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (packed >> 25),
+                (packed >> 21) & 0x0F, (packed >> 16) & 0x1F, (packed >> 11) & 0x1F,
+                (packed >> 5) & 0x3F, (packed & 0x1F) * 2);
+  return text;
+}
+
+std::string Figures(std::int64_t revisions, std::int32_t first, std::int32_t last) {
+  return std::to_string(revisions) + " file revision" + (revisions == 1 ? "" : "s") + ", " +
+         DateText(first) + " to " + DateText(last);
+}
+
+}  // namespace
+
+std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data) {
+  std::map<std::string, TAuthorEntry> byUser;
+  for (const auto& revision : data.FileRevisions) {
+    auto [it, added] = byUser.try_emplace(revision->Author);
+    TAuthorEntry& entry = it->second;
+    if (added) {
+      entry.User = revision->Author;
+      entry.Mapped = AuthorForUser(*data.Mappings, revision->Author);
+      entry.First = entry.Last = revision->Timestamp;
+    }
+    ++entry.FileRevisions;
+    entry.First = std::min(entry.First, revision->Timestamp);
+    entry.Last = std::max(entry.Last, revision->Timestamp);
+  }
+  std::vector<TAuthorEntry> authors;
+  authors.reserve(byUser.size());
+  for (auto& [user, entry] : byUser) authors.push_back(std::move(entry));
+  return authors;
+}
+
+std::string AuthorMapText(const std::vector<TAuthorEntry>& authors) {
+  std::string text;
+  for (const TAuthorEntry& entry : authors) text += entry.User + "=" + entry.Mapped + "\n";
+  return text;
+}
+
+std::vector<std::string> AuthorSummaryLines(const std::vector<TAuthorEntry>& authors) {
+  std::int64_t total = 0;
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  for (const TAuthorEntry& entry : authors) {
+    if (total == 0 || entry.First < first) first = entry.First;
+    if (total == 0 || entry.Last > last) last = entry.Last;
+    total += entry.FileRevisions;
+  }
+  std::vector<std::string> lines;
+  lines.push_back(std::to_string(authors.size()) + " user" + (authors.size() == 1 ? "" : "s") +
+                  (total == 0 ? ", no file revisions" : ", " + Figures(total, first, last)));
+  for (const TAuthorEntry& entry : authors) {
+    lines.push_back("  " + entry.User + ": " +
+                    Figures(entry.FileRevisions, entry.First, entry.Last));
+  }
+  return lines;
+}

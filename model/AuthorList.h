@@ -1,0 +1,28 @@
+// The Team Coherence users who made the loaded file revisions, as the lines of an author map
+// for the user to complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/Mappings.h"
+#include "model/TCallbackData.h"
+
+struct TAuthorEntry {
+  std::string User;
+  std::string Mapped;  // the current mapping, or the user name itself
+  std::int64_t FileRevisions = 0;
+  std::int32_t First = 0;  // packed timestamps of the user's oldest and newest file revision
+  std::int32_t Last = 0;
+};
+
+// One entry per user of FileRevisions, sorted by user name (bytewise).
+std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data);
+
+// "user=mapped\n" per entry: the author map's own form.
+std::string AuthorMapText(const std::vector<TAuthorEntry>& authors);
+
+// Lines for a reader: the count of users and file revisions with the first and last date, then
+// one line per user with the same figures.
+std::vector<std::string> AuthorSummaryLines(const std::vector<TAuthorEntry>& authors);
