@@ -17,9 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool IsAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 const Revision* FindRevision(const File& file, const char* ansiName) {
+  const std::string_view wanted(ansiName);
   for (const Revision& revision : file.revisions) {
-    if (Ansi(revision.name) == ansiName) return &revision;
+    // Plain ASCII is the same in every code page: no conversion needed for most names.
+    const bool same =
+        IsAscii(revision.name) ? revision.name == wanted : Ansi(revision.name) == wanted;
+    if (same) return &revision;
   }
   return nullptr;
 }

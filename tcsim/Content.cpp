@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "tcsim/Crc32.h"
 #include "tcsim/FsPath.h"
@@ -47,11 +49,32 @@ std::uint32_t ContentCrc(const Content& content, const fs::path& folder) {
     crc.Update(content.bytes.data(), content.bytes.size());
     return crc.Value();
   }
-  bool ok = ForEachChunk(SourceOf(content, folder), [&](const char* data, std::size_t size) {
+  // Many revisions may name one content file: its CRC is read once for as long as its size
+  // and time stay the same.
+  struct Known {
+    std::uintmax_t size;
+    fs::file_time_type time;
+    std::uint32_t crc;
+  };
+  static std::unordered_map<std::string, Known> known;
+  const fs::path source = SourceOf(content, folder);
+  std::error_code ec;
+  const fs::directory_entry entry(source, ec);
+  const std::uintmax_t size = ec ? 0 : entry.file_size(ec);
+  const fs::file_time_type time = ec ? fs::file_time_type() : entry.last_write_time(ec);
+  if (!ec) {
+    const auto found = known.find(source.string());
+    if (found != known.end() && found->second.size == size && found->second.time == time) {
+      return found->second.crc;
+    }
+  }
+  bool ok = ForEachChunk(source, [&](const char* data, std::size_t size) {
     crc.Update(data, size);
     return true;
   });
-  return ok ? crc.Value() : 0;
+  if (!ok) return 0;
+  if (!ec) known[source.string()] = Known{size, time, crc.Value()};
+  return crc.Value();
 }
 
 bool WriteContent(const Content& content, const fs::path& folder, const fs::path& target) {
