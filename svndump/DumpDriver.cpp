@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "model/CheckOut.h"
 #include "model/Grouping.h"
+#include "model/Ordering.h"
 #include "model/RunLog.h"
 #include "platform/Files.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Names.h"
+#include "svndump/Nodes.h"
 #include "svndump/Revisions.h"
 
 namespace {
@@ -16,8 +19,8 @@ namespace {
 // The walk over the file-revision groups, with the labels placed between them.
 class TDumpWalk {
  public:
-  TDumpWalk(TDumpStream& stream, TCallbackData& data, platform::PrivateFolder& checkOutFolder)
-      : stream_(stream), data_(data), folder_(checkOutFolder) {}
+  TDumpWalk(TDumpStream& stream, TCallbackData& data, TCheckOutArea& checkOutArea)
+      : stream_(stream), data_(data), folder_(checkOutArea) {}
 
   bool Run() {
     WriteSubversionRevisionRecord(stream_, data_, 0, -1, 0, folder_);
@@ -55,10 +58,12 @@ class TDumpWalk {
   bool WriteTagsBefore(std::optional<std::int32_t> time) {
     std::vector<TTCLabelRecord*> due;
     for (auto& label : data_.Labels) {
-      if (!label->Written && (!time || label->Timestamp < *time)) due.push_back(label.get());
+      if (!label->Written && (!time || ComparePackedTimes(label->Timestamp, *time) < 0)) {
+        due.push_back(label.get());
+      }
     }
     std::stable_sort(due.begin(), due.end(), [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
-      return a->Timestamp < b->Timestamp;
+      return ComparePackedTimes(a->Timestamp, b->Timestamp) < 0;
     });
     for (TTCLabelRecord* label : due) {
       const std::string tagName = tagNames_.Take(label->Name);
@@ -73,7 +78,7 @@ class TDumpWalk {
 
   TDumpStream& stream_;
   TCallbackData& data_;
-  platform::PrivateFolder& folder_;
+  TCheckOutArea& folder_;
   TTagNames tagNames_;
   std::int32_t revision_ = 0;
 };
@@ -84,18 +89,24 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   data.TrunkDirWritten = false;
   data.TagsDirWritten = false;
   data.AddedPaths.Clear();
+  LogFilesSharingOnePath(data);
 
   TDumpStream stream(fileName);
   // Check-outs go to a folder of our own, so that nothing else in the temporary directory
   // is read into the dump or deleted.
-  std::optional<platform::PrivateFolder> checkOutFolder;
-  if (!data.FileRevisions.empty()) checkOutFolder.emplace(data.TempDir);
+  std::optional<TCheckOutArea> checkOutArea;
+  if (!data.FileRevisions.empty()) checkOutArea.emplace(data);
   try {
     WriteFormatRecord(stream);
     // Without file revisions there is no trunk to tag and no time for revision 0.
-    const bool walked =
-        data.FileRevisions.empty() || TDumpWalk(stream, data, *checkOutFolder).Run();
+    const bool walked = data.FileRevisions.empty() || TDumpWalk(stream, data, *checkOutArea).Run();
     stream.Close();
+    if (walked && checkOutArea && checkOutArea->MissingProducts() > 0) {
+      LogLine(data, 0,
+              std::to_string(checkOutArea->MissingProducts()) +
+                  " file revisions were checked out without leaving their file");
+      return false;
+    }
     return walked;
   } catch (const DumpWriteError& e) {
     LogLine(data, 0, e.what());
