@@ -13,7 +13,18 @@ void TAddedPaths::Add(const std::string& path) {
   index_.emplace(platform::UpperCase(path), static_cast<int>(paths_.size()) - 1);
 }
 
+void TAddedPaths::Redirect(const std::string& original, const std::string& renamed) {
+  redirects_.insert_or_assign(platform::UpperCase(original), renamed);
+}
+
+std::string TAddedPaths::Resolve(const std::string& path) const {
+  if (redirects_.empty()) return path;
+  const auto found = redirects_.find(platform::UpperCase(path));
+  return found == redirects_.end() ? path : found->second;
+}
+
 void TAddedPaths::Clear() {
   paths_.clear();
   index_.clear();
+  redirects_.clear();
 }

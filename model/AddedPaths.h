@@ -13,10 +13,15 @@ class TAddedPaths {
   // The path as it was spelled when added.
   const std::string& At(int index) const { return paths_[static_cast<std::size_t>(index)]; }
   void Add(const std::string& path);
+  // Sends later nodes for `original` (a path that met one of another kind) to `renamed`.
+  void Redirect(const std::string& original, const std::string& renamed);
+  // Where nodes for `path` go: its redirection, or `path` itself. Ignores case.
+  std::string Resolve(const std::string& path) const;
   void Clear();
   int Count() const { return static_cast<int>(paths_.size()); }
 
  private:
   std::vector<std::string> paths_;
-  std::unordered_map<std::string, int> index_;  // upper-cased path -> first position
+  std::unordered_map<std::string, int> index_;              // upper-cased path -> first position
+  std::unordered_map<std::string, std::string> redirects_;  // upper-cased path -> renamed
 };

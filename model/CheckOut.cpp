@@ -59,13 +59,27 @@ TCheckOutRecord::TCheckOutRecord() : info_(NewCheckOutInfo()) {}
 
 TCheckOutRecord::~TCheckOutRecord() { FreeCheckOutInfo(info_); }
 
-TFileCheckOut::TFileCheckOut(TCallbackData& data, platform::PrivateFolder& folder)
-    : data_(data), folder_(folder) {}
+TCheckOutArea::TCheckOutArea(TCallbackData& data) : data_(data) {
+  folders_.push_back(std::make_unique<platform::PrivateFolder>(data.TempDir));
+}
+
+TCheckOutArea::~TCheckOutArea() = default;
+
+void TCheckOutArea::Empty() {
+  try {
+    Folder().Empty();
+  } catch (const platform::FileError& e) {
+    LogLine(data_, 0, std::string(e.what()) + "; going on in a fresh check-out folder");
+    folders_.push_back(std::make_unique<platform::PrivateFolder>(data_.TempDir));
+  }
+}
+
+TFileCheckOut::TFileCheckOut(TCallbackData& data, TCheckOutArea& area) : data_(data), area_(area) {}
 
 TFileCheckOut::~TFileCheckOut() {
   if (finished_) return;
   try {
-    folder_.Empty();
+    area_.Empty();
   } catch (...) {
     // Already on a failure's way out; that failure is the one reported.
   }
@@ -74,9 +88,10 @@ TFileCheckOut::~TFileCheckOut() {
 bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
                         TCheckOutRecord& record) {
   TTCCheckOutInfo& coinfo = record.Info();
-  if (!SetCheckOutText(coinfo.LocalPath, tcabi::kCheckOutLocalPathSize, folder_.Path())) {
+  const std::string& folder = area_.Folder().Path();
+  if (!SetCheckOutText(coinfo.LocalPath, tcabi::kCheckOutLocalPathSize, folder)) {
     LogLine(data_, 0,
-            kContext + std::string("the check-out folder \"") + folder_.Path() +
+            kContext + std::string("the check-out folder \"") + folder +
                 "\" is longer than the client accepts (" +
                 std::to_string(tcabi::kCheckOutLocalPathSize - 1) + " bytes)");
     finished_ = true;  // nothing was checked out
@@ -118,17 +133,27 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   if (LogShows(data_, 3)) LogCheckOutInfo(data_, coinfo);
 
   // The folder is ours alone: what lies in it now, this check-out produced.
-  for (platform::DirectoryEntry& entry : platform::ListDirectoryEntries(folder_.Path())) {
+  bool fileItself = false;
+  for (platform::DirectoryEntry& entry : platform::ListDirectoryEntries(folder)) {
     // Not a file, or not named after the checked-out one: not for the dump.
     if (!entry.isFile || !MatchesCheckOutName(file.Name, entry.name)) {
       othersLeft_ = true;
       continue;
     }
-    std::string path = platform::JoinPath(folder_.Path(), entry.name);
+    std::string path = platform::JoinPath(folder, entry.name);
     // The repository's spelling names the node of the file itself.
-    products_.push_back({std::move(path), EqualsIgnoringAsciiCase(entry.name, file.Name)
-                                              ? file.Name
-                                              : std::move(entry.name)});
+    const bool isFile = EqualsIgnoringAsciiCase(entry.name, file.Name);
+    fileItself = fileItself || isFile;
+    products_.push_back({std::move(path), isFile ? file.Name : std::move(entry.name)});
+  }
+  if (!fileItself) {
+    // A name the file system will not hold as it stands (trailing blanks or dots, a device
+    // name), or a client quirk: that check-in would be lost without a word.
+    LogLine(data_, 0,
+            kContext + std::string("VcsCheckOutFile() for ") + file.Name + " revision " +
+                revision.Name + " (ID " + std::to_string(revision.ID) +
+                ") left no file of that name");
+    area_.NoteMissingProduct();
   }
   return true;
 }
@@ -136,5 +161,5 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
 void TFileCheckOut::Finish(bool allTaken) {
   finished_ = true;
   // Listing the folder once more costs as much as the rest: only when something is left.
-  if (!allTaken || othersLeft_) folder_.Empty();
+  if (!allTaken || othersLeft_) area_.Empty();
 }

@@ -2,6 +2,7 @@
 // telling which files that check-out produced.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,29 +37,53 @@ struct TCheckedOutFile {
   std::string NodeName;  // the name its node gets: the repository's spelling for the file itself
 };
 
+// Where the check-outs of one dump go: a private folder in TempDir. When something in it
+// cannot be deleted, even after retrying for a while, the check-outs go on in a fresh folder
+// beside it, so that nothing left can be taken for the next check-out's product. Every folder
+// is removed when the area goes. Also counts the check-outs that left no file of their name.
+class TCheckOutArea {
+ public:
+  explicit TCheckOutArea(TCallbackData& data);  // throws platform::FileError
+  ~TCheckOutArea();
+  TCheckOutArea(const TCheckOutArea&) = delete;
+  TCheckOutArea& operator=(const TCheckOutArea&) = delete;
+
+  platform::PrivateFolder& Folder() { return *folders_.back(); }
+  // Empties the current folder, or moves on to a fresh one (logged at level 0).
+  void Empty();
+  void NoteMissingProduct() { ++missingProducts_; }
+  int MissingProducts() const { return missingProducts_; }
+
+ private:
+  TCallbackData& data_;
+  std::vector<std::unique_ptr<platform::PrivateFolder>> folders_;
+  int missingProducts_ = 0;
+};
+
 // One check-out. Whatever it leaves in the private folder and nobody took away is removed
 // when the object goes, so that nothing of one check-out is taken for the product of the next.
 class TFileCheckOut {
  public:
-  TFileCheckOut(TCallbackData& data, platform::PrivateFolder& folder);
+  TFileCheckOut(TCallbackData& data, TCheckOutArea& area);
   ~TFileCheckOut();
   TFileCheckOut(const TFileCheckOut&) = delete;
   TFileCheckOut& operator=(const TFileCheckOut&) = delete;
 
   // Checks `revision` of `file` out with `record`. False, after logging the reason at
   // level 0, when the names do not fit the record or the client failed or delivered
-  // another revision.
+  // another revision. A check-out that leaves no file of the checked-out name is logged at
+  // level 0 and counted in the area, and gives true: the rest is still written.
   bool Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
            TCheckOutRecord& record);
   // The files the check-out produced, in name order; the caller takes each away.
   const std::vector<TCheckedOutFile>& Products() const { return products_; }
   // Ends the check-out once the products are written: when `allTaken` is false, or the
-  // folder holds anything else, it is emptied now and a failure to do so throws.
+  // folder holds anything else, it is emptied now (TCheckOutArea::Empty).
   void Finish(bool allTaken);
 
  private:
   TCallbackData& data_;
-  platform::PrivateFolder& folder_;
+  TCheckOutArea& area_;
   std::vector<TCheckedOutFile> products_;
   bool othersLeft_ = false;
   bool finished_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 
 namespace {
 
@@ -33,6 +34,23 @@ void StableSortRecords(std::vector<std::unique_ptr<Record>>& list, Compare compa
                    });
 }
 
+// Reorders revisions[begin, end) so that each file's revisions stand in ascending ID on the
+// places its revisions held; other files' places are left as they are.
+void OrderEachFileByID(std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions,
+                       std::size_t begin, std::size_t end) {
+  std::map<std::uint32_t, std::vector<std::size_t>> placesOfFile;
+  for (std::size_t i = begin; i < end; ++i) placesOfFile[revisions[i]->ParentID].push_back(i);
+  for (const auto& [file, places] : placesOfFile) {
+    if (places.size() < 2) continue;
+    std::vector<std::unique_ptr<TTCFileRevisionRecord>> own;
+    for (std::size_t place : places) own.push_back(std::move(revisions[place]));
+    // Stable: the same revision reached through two roots keeps its two places in order.
+    std::stable_sort(own.begin(), own.end(),
+                     [](const auto& a, const auto& b) { return a->ID < b->ID; });
+    for (std::size_t k = 0; k < places.size(); ++k) revisions[places[k]] = std::move(own[k]);
+  }
+}
+
 template <typename Record>
 const Record* FindByID(const std::vector<std::unique_ptr<Record>>& list, std::uint32_t ID) {
   std::ptrdiff_t low = 0;
@@ -62,7 +80,12 @@ int CompareFileIDs(const TTCFileRecord& a, const TTCFileRecord& b) {
 }
 
 int CompareRevisionTimestamps(const TTCFileRevisionRecord& a, const TTCFileRevisionRecord& b) {
-  return CompareValues<std::int32_t>(a.Timestamp, b.Timestamp);
+  return ComparePackedTimes(a.Timestamp, b.Timestamp);
+}
+
+int ComparePackedTimes(std::int32_t a, std::int32_t b) {
+  // The year sits in the top bits: as a signed number 2044 and later would come before 1980.
+  return CompareValues<std::uint32_t>(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
 }
 
 void SortFolders(std::vector<std::unique_ptr<TTCFolderRecord>>& folders) {
@@ -75,6 +98,19 @@ void SortFiles(std::vector<std::unique_ptr<TTCFileRecord>>& files) {
 
 void SortFileRevisions(std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions) {
   StableSortRecords(revisions, CompareRevisionKeys);
+  // Within one two-second tick the keys above can put a file's later revision before its
+  // earlier one. Revision IDs grow as revisions are made, so each file's revisions of the
+  // tick take the places the sort gave them in ascending ID.
+  std::size_t runStart = 0;
+  while (runStart < revisions.size()) {
+    std::size_t runEnd = runStart + 1;
+    while (runEnd < revisions.size() &&
+           CompareRevisionTimestamps(*revisions[runStart], *revisions[runEnd]) == 0) {
+      ++runEnd;
+    }
+    if (runEnd - runStart > 1) OrderEachFileByID(revisions, runStart, runEnd);
+    runStart = runEnd;
+  }
 }
 
 const TTCFolderRecord* FindFolderByID(const std::vector<std::unique_ptr<TTCFolderRecord>>& list,

@@ -5,7 +5,7 @@
 #include <string>
 
 // Timestamps are packed MS-DOS dates and times (date in the high 16 bits, two-second
-// resolution); compared as signed integers they order by time.
+// resolution); compared as unsigned integers they order by time (ComparePackedTimes).
 
 struct TTCFolderRecord {
   std::string Name;

@@ -78,7 +78,9 @@ class InputFile {
 };
 
 // A folder of our own inside `parent`, with a unique name; it and everything in it are
-// removed when the object is destroyed. Nothing else in `parent` is touched.
+// removed when the object is destroyed. Nothing else in `parent` is touched. Removing retries
+// for about two seconds while something in it cannot be deleted (another program holding a
+// fresh file for a moment).
 class PrivateFolder {
  public:
   explicit PrivateFolder(const std::string& parent);  // throws FileError
@@ -87,7 +89,8 @@ class PrivateFolder {
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Deletes every entry inside the folder (not the folder itself).
+  // Deletes every entry inside the folder (not the folder itself); throws FileError when
+  // something is still there after the retries.
   void Empty();
 
  private:

@@ -118,6 +118,19 @@ int RemoveContents(int dirFd) {
   return firstError;
 }
 
+// Another program (a scanner, an indexer) may hold a fresh file for a moment: tries again
+// with a growing pause, for about two seconds in all. Returns the last error, or 0.
+template <typename Attempt>
+int Retrying(Attempt attempt) {
+  constexpr long kPatienceMs = 2000;
+  long pauseMs = 10;
+  for (long waitedMs = 0;; waitedMs += pauseMs, pauseMs = std::min(pauseMs * 2, 250L)) {
+    const int error = attempt();
+    if (error == 0 || waitedMs >= kPatienceMs) return error;
+    usleep(static_cast<useconds_t>(pauseMs * 1000));
+  }
+}
+
 int OpenDirectory(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -282,15 +295,19 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
 }
 
 PrivateFolder::~PrivateFolder() {
-  Descriptor fd(OpenDirectory(path_));
-  if (fd.Get() >= 0) RemoveContents(fd.Get());
-  rmdir(path_.c_str());
+  Retrying([this] {
+    Descriptor fd(OpenDirectory(path_));
+    if (fd.Get() >= 0) RemoveContents(fd.Get());
+    return rmdir(path_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  });
 }
 
 void PrivateFolder::Empty() {
   Descriptor fd(OpenDirectory(path_));
   if (fd.Get() < 0) Fail("empty folder", path_, errno);
-  if (int error = RemoveContents(fd.Get()); error != 0) Fail("empty folder", path_, error);
+  if (int error = Retrying([&fd] { return RemoveContents(fd.Get()); }); error != 0) {
+    Fail("empty folder", path_, error);
+  }
 }
 
 }  // namespace platform

@@ -83,6 +83,19 @@ DWORD RemoveContents(const std::wstring& dir) {
   return firstError;
 }
 
+// Another program (a scanner, an indexer) may hold a fresh file for a moment: tries again
+// with a growing pause, for about two seconds in all. Returns the last error, or 0.
+template <typename Attempt>
+DWORD Retrying(Attempt attempt) {
+  constexpr DWORD kPatienceMs = 2000;
+  DWORD pauseMs = 10;
+  for (DWORD waitedMs = 0;; waitedMs += pauseMs, pauseMs = std::min<DWORD>(pauseMs * 2, 250)) {
+    const DWORD error = attempt();
+    if (error == ERROR_SUCCESS || waitedMs >= kPatienceMs) return error;
+    Sleep(pauseMs);
+  }
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -239,12 +252,19 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
 
 PrivateFolder::~PrivateFolder() {
   const std::wstring wide = win32::Widen(path_);
-  RemoveContents(wide);
-  RemoveDirectoryW(wide.c_str());
+  Retrying([&wide] {
+    RemoveContents(wide);
+    if (RemoveDirectoryW(wide.c_str())) return static_cast<DWORD>(ERROR_SUCCESS);
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? static_cast<DWORD>(ERROR_SUCCESS)
+               : error;
+  });
 }
 
 void PrivateFolder::Empty() {
-  if (DWORD error = RemoveContents(win32::Widen(path_)); error != ERROR_SUCCESS) {
+  const std::wstring wide = win32::Widen(path_);
+  if (DWORD error = Retrying([&wide] { return RemoveContents(wide); }); error != ERROR_SUCCESS) {
     Fail("empty folder", path_, error);
   }
 }

@@ -3,13 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "model/CheckOut.h"
 #include "model/Grouping.h"
+#include "model/Ordering.h"
 #include "model/RunLog.h"
 #include "platform/Files.h"
 #include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Names.h"
+#include "svndump/Nodes.h"
 #include "svndump/Revisions.h"
 
 namespace {
@@ -48,9 +51,9 @@ class TDumpOutput {
 // the tag names, the labels written and the position come out as the first run left them.
 class TDumpWalk {
  public:
-  TDumpWalk(TDumpOutput& output, TCallbackData& data, platform::PrivateFolder& checkOutFolder,
+  TDumpWalk(TDumpOutput& output, TCallbackData& data, TCheckOutArea& checkOutArea,
             const TKeptDump& kept)
-      : output_(output), data_(data), folder_(checkOutFolder), kept_(kept) {}
+      : output_(output), data_(data), folder_(checkOutArea), kept_(kept) {}
 
   bool Run() {
     if (!Revision(0, -1, 0)) return false;
@@ -144,10 +147,12 @@ class TDumpWalk {
   bool WriteTagsBefore(std::optional<std::int32_t> time) {
     std::vector<TTCLabelRecord*> due;
     for (auto& label : data_.Labels) {
-      if (!label->Written && (!time || label->Timestamp < *time)) due.push_back(label.get());
+      if (!label->Written && (!time || ComparePackedTimes(label->Timestamp, *time) < 0)) {
+        due.push_back(label.get());
+      }
     }
     std::stable_sort(due.begin(), due.end(), [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
-      return a->Timestamp < b->Timestamp;
+      return ComparePackedTimes(a->Timestamp, b->Timestamp) < 0;
     });
     for (TTCLabelRecord* label : due) {
       const std::string tagName = tagNames_.Take(label->Name);
@@ -171,7 +176,7 @@ class TDumpWalk {
 
   TDumpOutput& output_;
   TCallbackData& data_;
-  platform::PrivateFolder& folder_;
+  TCheckOutArea& folder_;
   const TKeptDump& kept_;
   TTagNames tagNames_;
   std::int32_t revision_ = 0;
@@ -222,6 +227,7 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   data.AddedPaths.Clear();
   data.Counts = TRunCounts();
   NameRootFolders(data);
+  LogFilesSharingOnePath(data);
 
   TKeptDump kept;
   if (data.Settings.Resume && !data.FileRevisions.empty()) {
@@ -244,13 +250,19 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   if (kept.KeepBytes == 0) output.Stream();
   // Check-outs go to a folder of our own, so that nothing else in the temporary directory
   // is read into the dump or deleted.
-  std::optional<platform::PrivateFolder> checkOutFolder;
-  if (!data.FileRevisions.empty()) checkOutFolder.emplace(data.TempDir);
+  std::optional<TCheckOutArea> checkOutArea;
+  if (!data.FileRevisions.empty()) checkOutArea.emplace(data);
   try {
     // Without file revisions there is no trunk to tag and no time for revision 0.
     const bool walked =
-        data.FileRevisions.empty() || TDumpWalk(output, data, *checkOutFolder, kept).Run();
+        data.FileRevisions.empty() || TDumpWalk(output, data, *checkOutArea, kept).Run();
     output.Close();
+    if (walked && checkOutArea && checkOutArea->MissingProducts() > 0) {
+      LogLine(data, 0,
+              std::to_string(checkOutArea->MissingProducts()) +
+                  " file revisions were checked out without leaving their file");
+      return false;
+    }
     return walked;
   } catch (const DumpWriteError& e) {
     LogLine(data, 0, e.what());

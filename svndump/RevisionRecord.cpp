@@ -16,8 +16,7 @@ const char kContext[] = "WriteSubversionRevisionRecord(): ";
 // Checks one file revision out and writes the nodes of what the check-out left. False after
 // logging the reason when the check-out failed.
 bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRevisionRecord& rev,
-                       TCheckOutRecord& coinfo, TSVNPropertyRecord& props,
-                       platform::PrivateFolder& folder) {
+                       TCheckOutRecord& coinfo, TSVNPropertyRecord& props, TCheckOutArea& area) {
   const TTCFileRecord* file = FindFileByID(data.Files, rev.ParentID);
   if (file == nullptr) {
     LogLine(data, 0,
@@ -27,7 +26,7 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
   }
   const std::string dirPath = AddDirectoryNodes(stream, data, file->ParentID);
 
-  TFileCheckOut checkOut(data, folder);
+  TFileCheckOut checkOut(data, area);
   if (!checkOut.Run(rev, *file, coinfo)) return false;
   ++data.Counts.FileRevisionsCheckedOut;
   bool allDeleted = true;
@@ -47,14 +46,15 @@ TSVNPropertyRecord RevisionProperties(const TCallbackData& data, int first, int 
   TSVNPropertyRecord props;
   if (last >= first) {
     props.AddProperty("svn:log", NormalizeLogText(head.Comments));
-    props.AddProperty("svn:author", AuthorForUser(*data.Mappings, head.Author));
+    // Subversion refuses CR in svn:author as in svn:log.
+    props.AddProperty("svn:author", NormalizeLogText(AuthorForUser(*data.Mappings, head.Author)));
   }
   props.AddProperty("svn:date", FormatSvnDate(head.Timestamp));
   return props;
 }
 
 bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
-                                   std::int32_t revision, platform::PrivateFolder& checkOutFolder) {
+                                   std::int32_t revision, TCheckOutArea& checkOutArea) {
   if (first < 0 || static_cast<std::size_t>(first) >= data.FileRevisions.size()) return false;
   if (last >= static_cast<int>(data.FileRevisions.size())) {
     last = static_cast<int>(data.FileRevisions.size()) - 1;
@@ -77,7 +77,7 @@ bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int
   }
   for (int position = first; position <= last; ++position) {
     if (!WriteFileRevision(stream, data, *data.FileRevisions[static_cast<std::size_t>(position)],
-                           coinfo, props, checkOutFolder)) {
+                           coinfo, props, checkOutArea)) {
       return false;
     }
   }

@@ -8,25 +8,24 @@
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 
-namespace platform {
-class PrivateFolder;
-}
+class TCheckOutArea;
 
 // The revision properties of FileRevisions[first..last] (revision 0: last < first) and of a
 // label's tag revision, as their records carry them.
 TSVNPropertyRecord RevisionProperties(const TCallbackData& data, int first, int last);
 TSVNPropertyRecord TagProperties(const TTCLabelRecord& label);
 
-// Writes one revision from FileRevisions[first..last]; checks out into `checkOutFolder` (the
-// run's private folder) and empties it after each check-out. False when `first` is outside
+// Writes one revision from FileRevisions[first..last]; checks out into `checkOutArea` (the
+// run's private folders) and empties it after each check-out. False when `first` is outside
 // the list or a check-out failed.
 bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
-                                   std::int32_t revision, platform::PrivateFolder& checkOutFolder);
+                                   std::int32_t revision, TCheckOutArea& checkOutArea);
 
 // Writes the tag revision of one label under the already made-safe `tagName`.
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
                               const std::string& tagName, std::int32_t revision);
 
 // Writes the whole dump. True when the walk ended (all written, or aborted). A lost byte of
-// the dump or of a checked-out file is logged at level 0 and gives false.
+// the dump or of a checked-out file is logged at level 0 and gives false; so do check-outs
+// that left no file of their name, after the rest is written, with a level-0 count line.
 bool WriteSubversionDump(TCallbackData& data, const std::string& fileName);

@@ -81,7 +81,9 @@ std::int32_t CheckOutFile(const LoadedRepository& loaded, std::uint32_t fileId,
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return kFolderNotFound;
 
-  std::vector<Output> outputs{{folder / NameOnDisk(file->name), &revision->content}};
+  std::vector<Output> outputs;
+  const std::string& ownName = revision->writtenAs.value_or(file->name);
+  if (!ownName.empty()) outputs.push_back({folder / NameOnDisk(ownName), &revision->content});
   for (const AlsoFile& also : revision->also) {
     outputs.push_back({folder / NameOnDisk(also.name), &also.content});
   }

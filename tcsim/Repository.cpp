@@ -222,6 +222,10 @@ Revision ReadRevision(const Json& json, const std::string& where) {
   Optional(json, where, "checkOutError", r.checkOutError, ReadInt32);
   r.reportedId = r.id;
   Optional(json, where, "reportedId", r.reportedId, ReadParent);
+  if (Member(json, "writtenAs") != nullptr) {
+    r.writtenAs.emplace();
+    Optional(json, where, "writtenAs", *r.writtenAs, ReadText);
+  }
   return r;
 }
 

@@ -37,6 +37,9 @@ struct Revision {
   std::int32_t promoCount = 0;
   std::int32_t checkOutError = 0;
   std::uint32_t reportedId = 0;
+  // The name the check-out writes the revision's own file under, as a client may that
+  // meets a name the file system will not hold; unset: the file's name, "": no file.
+  std::optional<std::string> writtenAs;
 };
 
 struct File {

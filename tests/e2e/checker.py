@@ -32,7 +32,42 @@ def check_dump(expected, dump_path, workdir):
     problems += check_dates(expected, actual)
     if problems:
         return problems
-    problems += check_tree(expected, actual, svncheck.snapshot(repo))
+    head = svncheck.snapshot(repo)
+    problems += check_tree(expected, actual, head)
+    problems += check_promises(expected, repo, head)
+    return problems
+
+
+def check_promises(expected, repo, head):
+    """The two promises, stated from the file revisions alone (no grouping): every file
+    revision is the content of its path in some revision; each tag holds, for every file,
+    its newest revision at or before the label's time (the highest ID within one tick)."""
+    problems = []
+    seen = svncheck.contents_ever(repo)
+    for path, data, _, revision_id in expected.checkins:
+        if data not in seen.get(path, ()):
+            problems.append("revision ID %d of %s (%d bytes) is in no revision" % (
+                revision_id, path, len(data)))
+    first_time = min((when for _, _, when, _ in expected.checkins), default=None)
+    for revision in expected.revisions:
+        if revision["kind"] != "tag" or not revision.get("tag_path"):
+            continue
+        when = revision["time"]
+        if first_time is not None and when < first_time:
+            continue  # older than every revision: it follows revision 1
+        newest = {}
+        for path, data, made, revision_id in expected.checkins:
+            if made <= when and (path not in newest or (made, revision_id) > newest[path][0]):
+                newest[path] = ((made, revision_id), data)
+        prefix = revision["tag_path"].lstrip("/")
+        for path in {c[0] for c in expected.checkins}:
+            node = head.get(prefix + path[len("trunk"):])
+            if path not in newest:
+                if node is not None:
+                    problems.append("%s holds %s, made after its label" % (prefix, path))
+            elif node is None or node[2] != newest[path][1]:
+                problems.append("%s does not hold the newest %s at its label's time" % (
+                    prefix, path))
     return problems
 
 

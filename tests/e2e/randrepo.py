@@ -29,6 +29,7 @@ EXTENSIONS = ["txt", "TXT", "htm", "css", "png", "bin", "pas", "", "tar.gz", "Ä
 MIME_TYPES = ["text/plain", "image/png", "application/octet-stream", "text/html",
               "text/x-pascal"]
 START = datetime.datetime(1995, 6, 1, 8, 0, 0)
+NEAR_2044 = datetime.datetime(2043, 12, 31, 23, 0, 0)
 
 
 class Case:
@@ -283,6 +284,8 @@ def add_history(rng, case, tree):
     comments = [text_block(rng) for _ in range(rng.randint(2, 6))]
     comments.append(comments[0] + " ")  # differs by a trailing blank only
     now = START + datetime.timedelta(days=rng.randint(0, 9000))
+    if rng.random() < 0.1:
+        now = NEAR_2044  # the packed times' top bit turns on during the history
     counters = {}
     revision_id = 5000
     unrevised = list(tree.files)
@@ -292,6 +295,8 @@ def add_history(rng, case, tree):
         same_time = rng.random() < 0.3
         members = [unrevised.pop()] if unrevised else []
         members += rng.sample(tree.files, rng.randint(0, min(3, len(tree.files))))
+        if members and rng.random() < 0.3:
+            members.append(rng.choice(members))  # one author and comment touch a file again
         for f in members:
             if not same_time:
                 now += datetime.timedelta(seconds=rng.choice([0, 1, 2, 3, 60, 3600, 86400]))
@@ -299,7 +304,8 @@ def add_history(rng, case, tree):
             revision_id += rng.choice([1, 3])
             revision = {
                 "id": revision_id, "name": "1.%d" % counters[f["id"]],
-                "author": author if rng.random() < 0.95 else rng.choice(authors),
+                # Now and then another author in the same tick: ties then sort by author.
+                "author": author if rng.random() < 0.9 else rng.choice(authors),
                 "comments": comment, "time": now.strftime("%Y-%m-%dT%H:%M:%S"),
             }
             revision.update(content(rng, case, "r%d" % revision_id))
@@ -325,7 +331,7 @@ def make_labels(rng, tree):
         return []
     first, last = min(times), max(times)
     labels = []
-    for index in range(rng.randint(0, 6)):
+    for index in range(rng.randint(0, 8)):
         where = rng.random()
         if where < 0.15:
             when = first - datetime.timedelta(days=rng.randint(1, 30))
@@ -333,6 +339,9 @@ def make_labels(rng, tree):
             when = last + datetime.timedelta(seconds=rng.choice([0, 2, 86400]))
         elif where < 0.5:
             when = rng.choice(times)
+        elif where < 0.65:
+            # Just after a check-in, before the next tick: between neighbours of one run.
+            when = rng.choice(times) + datetime.timedelta(seconds=rng.choice([0, 1]))
         else:
             when = first + (last - first) * rng.random()
         labels.append({"id": 70000 + index, "name": label_name(rng),

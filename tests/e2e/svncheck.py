@@ -110,3 +110,20 @@ def snapshot(repo_path):
         if "Node-path" in headers:
             tree[headers["Node-path"]] = (headers["Node-kind"], props, text)
     return tree
+
+
+def contents_ever(repo_path):
+    """{path: set of contents} that each file path held at the end of some revision."""
+    out = run(["svnadmin", "dump", "--quiet", repo_path])
+    if out.returncode != 0:
+        raise LoadError(out.stderr.decode("utf-8", "replace"))
+    held = {}
+    for headers, _, text in read_dump_records(out.stdout):
+        if headers.get("Node-kind") != "file" or "Node-path" not in headers:
+            continue
+        path = headers["Node-path"]
+        if "Text-content-length" in headers:
+            held.setdefault(path, set()).add(text)
+        elif headers.get("Node-action") == "add" and "Node-copyfrom-path" not in headers:
+            held.setdefault(path, set()).add(b"")
+    return held

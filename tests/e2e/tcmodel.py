@@ -133,7 +133,7 @@ def content_bytes(entry, folder):
 class Expectation:
     """The predicted outcome of one conversion.
 
-    outcome: "ok" or "nofiles". revisions: one dict per dump revision after revision 0,
+    checkins: every file revision with its path (see check_ins). outcome: "ok" or "nofiles". revisions: one dict per dump revision after revision 0,
     with kind ("group" or "tag"), log, author, date, changes ({path: "A"|"M"}, paths with a
     leading "/") and, for tags, the label's base name. trunk_after[i]: {path: (bytes,
     svn:mime-type)} of trunk after revision i + 1 (paths relative to trunk).
@@ -144,6 +144,59 @@ class Expectation:
         self.revision0_date = None
         self.revisions = []
         self.trunk_after = []
+        self.checkins = []
+
+
+def check_ins(loaded_files, folders_by_id, roots, folder):
+    """Every file revision, without regard to grouping: (path below the repository root,
+    content, unsigned packed time, revision ID), each file once."""
+    found, seen = [], set()
+    for f in loaded_files:
+        if f["id"] in seen:
+            continue
+        seen.add(f["id"])
+        path = "/".join(["trunk"] + trunk_dir(f["parent"], folders_by_id, roots)
+                        + [path_segment(ansi(f["name"]))])
+        for revision in f["revisions"]:
+            found.append((path, content_bytes(revision, folder), packed_time(revision),
+                          revision["id"] & 0xFFFFFFFF))
+    return found
+
+
+def packed_time(entry):
+    """The packed time as the order compares it: unsigned, so 2044 and later come last."""
+    return dos_time(entry) & 0xFFFFFFFF
+
+
+def order_files_within_ticks(entries):
+    """Within each run of equal time, each file's revisions take their places by ID."""
+    result = list(entries)
+    start = 0
+    while start < len(result):
+        end = start
+        while end < len(result) and result[end][0] == result[start][0]:
+            end += 1
+        places = {}
+        for index in range(start, end):
+            places.setdefault(result[index][4]["id"], []).append(index)
+        for indexes in places.values():
+            own = sorted((result[i] for i in indexes), key=lambda e: e[5]["id"] & 0xFFFFFFFF)
+            for index, entry in zip(indexes, own):
+                result[index] = entry
+        start = end
+    return result
+
+
+def joins(group, entry, label_times):
+    """Whether `entry` joins the group that ends just before it."""
+    if group[0][1:3] != entry[1:3]:
+        return False
+    # A second revision of a file would hide the first (the same one twice is no second).
+    if any(e[4]["id"] == entry[4]["id"] and e[5]["id"] != entry[5]["id"] for e in group):
+        return False
+    # No revision holds check-ins from both sides of a label's time.
+    previous = group[-1][0]
+    return not any(previous <= when < entry[0] for when in label_times)
 
 
 def descendants(repo, root):
@@ -189,25 +242,29 @@ def expect(repo, folder, roots, authormap=None, mimemap=None):
             return result
     folders_by_id = {f["id"]: f for f in loaded_folders}
     loaded_files.sort(key=lambda f: f["id"] & 0xFFFFFFFF)
+    result.checkins = check_ins(loaded_files, folders_by_id, root_set, folder)
 
-    # Revisions in delivery order, then ordered by time, author, comment, delivery.
+    # Revisions in delivery order, then ordered by time (unsigned), author, comment,
+    # delivery; then within each tick each file's revisions take their places by ID.
     entries = []
     for f in loaded_files:
         for revision in f["revisions"]:
-            entries.append((dos_time(revision), ansi(revision.get("author", "")),
+            entries.append((packed_time(revision), ansi(revision.get("author", "")),
                             ansi(revision.get("comments", "")), len(entries), f, revision))
     entries.sort(key=lambda e: e[:4])
     if not entries:
         raise ValueError("no file revisions: the outcome is left open")
+    entries = order_files_within_ticks(entries)
 
+    label_times = sorted(packed_time(label) for label in repo.get("labels", []))
     groups = []
     for entry in entries:
-        if groups and groups[-1][0][1:3] == entry[1:3]:
+        if groups and joins(groups[-1], entry, label_times):
             groups[-1].append(entry)
         else:
             groups.append([entry])
 
-    labels = [(dos_time(label), position, label)
+    labels = [(packed_time(label), position, label)
               for position, label in enumerate(repo.get("labels", []))]
     slots = [[] for _ in groups]  # labels written after each group
     for when, position, label in labels:
@@ -250,7 +307,7 @@ def expect(repo, folder, roots, authormap=None, mimemap=None):
                 trunk[path] = (data, mime)
         result.revisions.append({
             "kind": "group", "log": svn_text(first[2]),
-            "author": author_for(authormap, first[1]),
+            "author": svn_text(author_for(authormap, first[1])),
             "date": unpack_dos(first[0]), "changes": changes,
             "members": [e[5]["id"] for e in group],
         })
@@ -259,6 +316,7 @@ def expect(repo, folder, roots, authormap=None, mimemap=None):
             # The first tag revision written also adds /tags; the checker knows which.
             result.revisions.append({
                 "kind": "tag", "log": svn_text(ansi(label.get("comments", ""))), "author": "",
+                "time": when,
                 "date": unpack_dos(when), "changes": {},
                 "base": path_segment(ansi(label.get("name", ""))),
             })

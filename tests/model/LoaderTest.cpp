@@ -41,7 +41,7 @@ const char* const kSmallRepository = R"({
   ]
 })";
 
-TEST(LoaderTest, LogsEveryItemAtVerbosityTwoAndSortsUnsignedIDsAndSignedTimes) {
+TEST(LoaderTest, LogsEveryItemAtVerbosityTwoAndSortsUnsignedIDsAndUnsignedTimes) {
   StandInRepository repository(kSmallRepository);
   RecordingHost host;
   TCallbackData data;
@@ -137,9 +137,10 @@ TEST(LoaderTest, LogsEveryItemAtVerbosityTwoAndSortsUnsignedIDsAndSignedTimes) {
       revision + "VerCount: 3",
       revision + "PromoCount: 1",
       "3 Revisions",
-      "-2111694717 1.2 amy future 5 3 1",
+      // 2044 and later after the rest; the logged numbers stay signed.
       "946752469 1.1 amy start 2147483649 0 0",
       "946752469 1.1 kim start 120 0 0",
+      "-2111694717 1.2 amy future 5 3 1",
       // The label lines read as users of the log have always seen them.
       "MyVcsEnumLabelsCallback(): LalbelType: 2",
       revision + "Name: L1",

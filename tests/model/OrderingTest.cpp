@@ -28,7 +28,7 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<Record>>& list)
   return names;
 }
 
-TEST(OrderingTest, ComparisonsUseUnsignedIDsAndSignedTimestamps) {
+TEST(OrderingTest, ComparisonsUseUnsignedIDsAndUnsignedTimestamps) {
   struct Case {
     std::uint32_t a, b;
     int expected;
@@ -49,9 +49,10 @@ TEST(OrderingTest, ComparisonsUseUnsignedIDsAndSignedTimestamps) {
     std::int32_t a, b;
     int expected;
   };
-  // A date in 2044 or later has the top bit set and sorts before everything.
-  for (const TimeCase& c : {TimeCase{-2111694717, 946752469, -1}, TimeCase{946752469, -1, 1},
-                            TimeCase{5, 5, 0}, TimeCase{1, 2, -1}}) {
+  // A date in 2044 or later has the top bit set; as a signed number it once sorted first.
+  for (const TimeCase& c :
+       {TimeCase{-2111694717, 946752469, 1}, TimeCase{946752469, -1, -1}, TimeCase{5, 5, 0},
+        TimeCase{1, 2, -1}, TimeCase{-2111694717, -2111694716, -1}}) {
     TTCFileRevisionRecord ra, rb;
     ra.Timestamp = c.a;
     rb.Timestamp = c.b;
@@ -97,7 +98,7 @@ TEST(OrderingTest, RevisionsSortByTimestampThenAuthorThenComments) {
   const std::vector<Delivered> delivered = {
       {946752469, "kim", "start"},  // 0
       {946752469, "amy", "start"},  // 1
-      {-2111694717, "zed", "x"},    // 2: top bit set, first of all
+      {-2111694717, "zed", "x"},    // 2: top bit set (2044), last of all
       {946752469, "amy", "fix"},    // 3
       {946752469, "amy", "start"},  // 4: full tie with 1, stays after it
       {946752468, "zed", "x"},      // 5
@@ -109,12 +110,56 @@ TEST(OrderingTest, RevisionsSortByTimestampThenAuthorThenComments) {
     record->Author = delivered[i].author;
     record->Comments = delivered[i].comments;
     record->ID = static_cast<std::uint32_t>(i);
+    record->ParentID = 100 + static_cast<std::uint32_t>(i);  // one file each
     revisions.push_back(std::move(record));
   }
   SortFileRevisions(revisions);
   std::vector<std::uint32_t> order;
   for (const auto& r : revisions) order.push_back(r->ID);
-  EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 5, 3, 1, 4, 0}));
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{5, 3, 1, 4, 0, 2}));
+}
+
+// The author and comment keys once put a file's later revision of the same tick before its
+// earlier one, so the trunk ended with the old text.
+TEST(OrderingTest, RevisionsOfOneFileInOneTickKeepAscendingIDs) {
+  struct Delivered {
+    std::int32_t timestamp;
+    std::uint32_t file, id;
+    const char* author;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Delivered> delivered;
+    std::vector<std::uint32_t> expectedIds;
+  };
+  const std::vector<Case> cases = {
+      {"two revisions, later one sorts first by author",
+       {{100, 1, 11, "zoe"}, {100, 1, 12, "adam"}},
+       {11, 12}},
+      {"other files keep their places",
+       {{100, 1, 13, "adam"}, {100, 2, 20, "bob"}, {100, 1, 11, "carl"}, {100, 1, 12, "dora"}},
+       {11, 20, 12, 13}},
+      {"only within one tick", {{102, 1, 11, "adam"}, {100, 1, 12, "zoe"}}, {12, 11}},
+      {"the same revision through two roots stays twice",
+       {{100, 1, 12, "adam"}, {100, 1, 12, "adam"}, {100, 1, 11, "zoe"}},
+       {11, 12, 12}},
+      {"unsigned IDs", {{100, 1, kHighID, "adam"}, {100, 1, 5, "zoe"}}, {5, kHighID}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<TTCFileRevisionRecord>> revisions;
+    for (const Delivered& d : c.delivered) {
+      auto record = std::make_unique<TTCFileRevisionRecord>();
+      record->Timestamp = d.timestamp;
+      record->ParentID = d.file;
+      record->ID = d.id;
+      record->Author = d.author;
+      revisions.push_back(std::move(record));
+    }
+    SortFileRevisions(revisions);
+    std::vector<std::uint32_t> order;
+    for (const auto& r : revisions) order.push_back(r->ID);
+    EXPECT_EQ(order, c.expectedIds) << c.what;
+  }
 }
 
 }  // namespace

@@ -183,6 +183,14 @@ const char kHistoryRepository[] = R"({
 
 const std::string kPng("\x89PNG\r\n\x1A\n\0\0\xFF", 11);
 
+// main.c's two revisions share author and comment; the first is visible in a revision of
+// its own (it was once hidden inside one revision with the second).
+const Tree kTrunk0 = {{"readme.txt", "hello\r\n"},
+                      {"src/", "<dir>"},
+                      {"src/deep/", "<dir>"},
+                      {"src/deep/er/", "<dir>"},
+                      {"src/deep/er/main.c", "int main;"}};
+
 const Tree kTrunk1 = {{"readme.txt", "hello\r\n"},
                       {"src/", "<dir>"},
                       {"src/deep/", "<dir>"},
@@ -247,11 +255,12 @@ bool HistoryTest::converted_ = false;
 bool HistoryTest::loaded_ = false;
 
 TEST_F(HistoryTest, EveryFileAtEveryRevision) {
-  EXPECT_EQ(judge_->Youngest(), 8);
-  EXPECT_EQ(judge_->Tree(1, "trunk"), kTrunk1);
-  EXPECT_EQ(judge_->Tree(4, "trunk"), Trunk4());
-  EXPECT_EQ(judge_->Tree(7, "trunk"), Trunk7());
+  EXPECT_EQ(judge_->Youngest(), 9);
+  EXPECT_EQ(judge_->Tree(1, "trunk"), kTrunk0);
+  EXPECT_EQ(judge_->Tree(3, "trunk"), kTrunk1);
+  EXPECT_EQ(judge_->Tree(5, "trunk"), Trunk4());
   EXPECT_EQ(judge_->Tree(8, "trunk"), Trunk7());
+  EXPECT_EQ(judge_->Tree(9, "trunk"), Trunk7());
 }
 
 TEST_F(HistoryTest, LogAuthorAndDateOfEveryRevision) {
@@ -262,15 +271,16 @@ TEST_F(HistoryTest, LogAuthorAndDateOfEveryRevision) {
   const std::vector<Expected> cases = {
       {1, "Initial", "Developer One", "2008-01-02T10:00:00"},
       {2, "", "", "2008-01-01T08:00:00"},
-      {3, "first", "", "2008-01-03T09:00:00"},
-      {4,
+      {3, "Initial", "Developer One", "2008-01-02T11:00:00"},
+      {4, "first", "", "2008-01-03T09:00:00"},
+      {5,
        "Docs Gr\xC3\xBC\xC3\x9F"
        "e",
        "j\xC3\xBCrgen", "2008-01-04T10:00:00"},
-      {5, "", "", "2008-01-04T10:00:00"},
       {6, "", "", "2008-01-04T10:00:00"},
-      {7, "Fix typo\nsecond line", "dev2", "2008-01-05T10:00:00"},
-      {8, "Sp\xC3\xA4ter\nmehr", "", "2009-01-01T00:00:00"},
+      {7, "", "", "2008-01-04T10:00:00"},
+      {8, "Fix typo\nsecond line", "dev2", "2008-01-05T10:00:00"},
+      {9, "Sp\xC3\xA4ter\nmehr", "", "2009-01-01T00:00:00"},
   };
   EXPECT_EQ(judge_->Date(0).rfind("2008-01-02T10:00:00", 0), 0u);
   for (const Expected& e : cases) {
@@ -284,17 +294,17 @@ TEST_F(HistoryTest, LogAuthorAndDateOfEveryRevision) {
 // pick up the later group, and one after the last group must not be dropped. Labels reached
 // together are tagged oldest first (BEFORE is delivered after rel/1.0), so dates never fall.
 TEST_F(HistoryTest, TagsHoldTheTrunkAtTheirLabelsTime) {
-  const Tree tags = TopLevel(judge_->Tree(8, "tags"));
+  const Tree tags = TopLevel(judge_->Tree(9, "tags"));
   EXPECT_EQ(tags, (Tree{{"BEFORE/", "<dir>"},
                         {"rel_1.0/", "<dir>"},
                         {"at/", "<dir>"},
                         {"AT-2/", "<dir>"},
                         {"after/", "<dir>"}}));
-  EXPECT_EQ(judge_->Tree(2, "tags/BEFORE"), kTrunk1);
-  EXPECT_EQ(judge_->Tree(3, "tags/rel_1.0"), kTrunk1);
-  EXPECT_EQ(judge_->Tree(5, "tags/at"), Trunk4());
-  EXPECT_EQ(judge_->Tree(6, "tags/AT-2"), Trunk4());
-  EXPECT_EQ(judge_->Tree(8, "tags/after"), Trunk7());
+  EXPECT_EQ(judge_->Tree(2, "tags/BEFORE"), kTrunk0);
+  EXPECT_EQ(judge_->Tree(4, "tags/rel_1.0"), kTrunk1);
+  EXPECT_EQ(judge_->Tree(6, "tags/at"), Trunk4());
+  EXPECT_EQ(judge_->Tree(7, "tags/AT-2"), Trunk4());
+  EXPECT_EQ(judge_->Tree(9, "tags/after"), Trunk7());
 }
 
 TEST_F(HistoryTest, MimeTypesOnAddedFilesOnly) {
@@ -316,6 +326,229 @@ TEST_F(HistoryTest, FilesInTheTemporaryDirectoryAreLeftAlone) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Histories shaped like real ones that once converted "successfully" into a wrong or
+// unloadable dump: one small repository each, loaded by plain svnadmin and read back.
+
+struct ExpectedRevision {
+  std::string log, author, date;
+  std::string path;  // "trunk" or the tag's path
+  Tree tree;         // everything below `path` at this revision
+};
+
+struct HistoryCase {
+  const char* fault;
+  std::string repository;
+  std::vector<std::uint32_t> roots;
+  bool converted;
+  std::vector<std::string> levelZero;
+  std::vector<ExpectedRevision> revisions;  // from revision 1 on
+};
+
+std::string OneRoot(const std::string& files, const std::string& labels = "[]") {
+  return R"({"folders": [{"id": 1, "parent": 0, "name": "P"}], "files": )" + files +
+         R"(, "labels": )" + labels + "}";
+}
+
+std::string Rev(int id, const std::string& name, const std::string& author,
+                const std::string& comments, const std::string& time, const std::string& text,
+                const std::string& extra = "") {
+  return R"({"id": )" + std::to_string(id) + R"(, "name": ")" + name + R"(", "author": ")" +
+         author + R"(", "comments": ")" + comments + R"(", "time": ")" + time + R"(", "text": ")" +
+         text + "\"" + extra + "}";
+}
+
+std::string File(int id, int parent, const std::string& name, const std::string& revisions) {
+  return R"({"id": )" + std::to_string(id) + R"(, "parent": )" + std::to_string(parent) +
+         R"(, "name": ")" + name + R"(", "revisions": [)" + revisions + "]}";
+}
+
+const char kTwoRoots[] =
+    R"({"id": 1, "parent": 0, "name": "P"}, {"id": 2, "parent": 0, "name": "Q"})";
+
+std::vector<HistoryCase> HistoryCases() {
+  const std::string jan = "2008-01-01T10:00:00", feb = "2008-02-01T10:00:00",
+                    mar = "2008-03-01T10:00:00";
+  std::vector<HistoryCase> cases;
+
+  cases.push_back(
+      {"one author with empty comments once became one revision over labels",
+       OneRoot("[" +
+                   File(10, 1, "main.c",
+                        Rev(100, "1.1", "ann", "", jan, "jan") + "," +
+                            Rev(101, "1.2", "ann", "", feb, "feb") + "," +
+                            Rev(102, "1.3", "ann", "", mar, "mar")) +
+                   "," +
+                   File(11, 1, "util.c", Rev(110, "1.1", "ann", "", "2008-01-01T10:00:02", "u")) +
+                   "]",
+               R"([{"id": 1, "name": "REL_1_0", "time": "2008-01-15T10:00:00"},
+                   {"id": 2, "name": "REL_2_0", "time": "2008-02-15T10:00:00"}])"),
+       {1},
+       true,
+       {},
+       {{"", "ann", jan, "trunk", {{"main.c", "jan"}, {"util.c", "u"}}},
+        {"", "", "2008-01-15T10:00:00", "tags/REL_1_0", {{"main.c", "jan"}, {"util.c", "u"}}},
+        {"", "ann", feb, "trunk", {{"main.c", "feb"}, {"util.c", "u"}}},
+        {"", "", "2008-02-15T10:00:00", "tags/REL_2_0", {{"main.c", "feb"}, {"util.c", "u"}}},
+        {"", "ann", mar, "trunk", {{"main.c", "mar"}, {"util.c", "u"}}}}});
+
+  cases.push_back(
+      {"one file's revisions in one tick once ran backwards",
+       OneRoot("[" +
+               File(10, 1, "a.txt",
+                    Rev(100, "1.1", "zoe", "initial", "2008-01-01T10:00:00", "old") + "," +
+                        Rev(101, "1.2", "adam", "fix typo", "2008-01-01T10:00:01", "new")) +
+               "]"),
+       {1},
+       true,
+       {},
+       {{"initial", "zoe", jan, "trunk", {{"a.txt", "old"}}},
+        {"fix typo", "adam", jan, "trunk", {{"a.txt", "new"}}}}});
+
+  cases.push_back({"a time from 2044 on once sorted before 1980",
+                   OneRoot("[" +
+                               File(10, 1, "a.txt",
+                                    Rev(101, "1.2", "ann", "", "2045-06-01T12:00:00", "new") + "," +
+                                        Rev(100, "1.1", "ann", "", "1999-06-01T12:00:00", "old")) +
+                               "]",
+                           R"([{"id": 2, "name": "LATE", "time": "2046-01-01T00:00:00"},
+                   {"id": 1, "name": "EARLY", "time": "2000-01-01T00:00:00"}])"),
+                   {1},
+                   true,
+                   {},
+                   {{"", "ann", "1999-06-01T12:00:00", "trunk", {{"a.txt", "old"}}},
+                    {"", "", "2000-01-01T00:00:00", "tags/EARLY", {{"a.txt", "old"}}},
+                    {"", "ann", "2045-06-01T12:00:00", "trunk", {{"a.txt", "new"}}},
+                    {"", "", "2046-01-01T00:00:00", "tags/LATE", {{"a.txt", "new"}}}}});
+
+  cases.push_back(
+      {"an author with line ends once made an unloadable dump",
+       OneRoot("[" + File(10, 1, "a.txt", Rev(100, "1.1", "dev\\r\\none", "x", jan, "a")) + "," +
+               File(11, 1, "b.txt", Rev(110, "1.1", "lone\\rcr", "y", feb, "b")) + "]"),
+       {1},
+       true,
+       {},
+       {{"x", "dev\none", jan, "trunk", {{"a.txt", "a"}}},
+        {"y", "lone\ncr", feb, "trunk", {{"a.txt", "a"}, {"b.txt", "b"}}}}});
+
+  cases.push_back({"a file and a folder at one path once made an unloadable dump",
+                   std::string(R"({"folders": [)") + kTwoRoots + R"(,
+          {"id": 3, "parent": 1, "name": "build"}, {"id": 4, "parent": 1, "name": "lib"},
+          {"id": 5, "parent": 1, "name": "notes.txt"}], "files": [)" +
+                       File(10, 3, "x.txt", Rev(100, "1.1", "ann", "one", jan, "x")) + "," +
+                       File(11, 2, "build",
+                            Rev(110, "1.1", "ann", "two", feb, "b1") + "," +
+                                Rev(111, "1.2", "ann", "three", mar, "b2")) +
+                       "," + File(12, 2, "lib", Rev(120, "1.1", "ann", "one", jan, "l")) + "," +
+                       File(13, 4, "y.txt", Rev(130, "1.1", "ann", "two", feb, "y")) + "," +
+                       File(14, 5, "z.txt", Rev(140, "1.1", "ann", "one", jan, "z")) + "," +
+                       File(15, 2, "notes.txt", Rev(150, "1.1", "ann", "two", feb, "n")) + "]}",
+                   {1, 2},
+                   true,
+                   {"Renamed file \"trunk/build\" to \"trunk/build-2\"",
+                    "Renamed folder \"trunk/lib\" to \"trunk/lib-2\"",
+                    "Renamed file \"trunk/notes.txt\" to \"trunk/notes-2.txt\""},
+                   {{"one",
+                     "ann",
+                     jan,
+                     "trunk",
+                     {{"build/", "<dir>"},
+                      {"build/x.txt", "x"},
+                      {"lib", "l"},
+                      {"notes.txt/", "<dir>"},
+                      {"notes.txt/z.txt", "z"}}},
+                    {"two",
+                     "ann",
+                     feb,
+                     "trunk",
+                     {{"build/", "<dir>"},
+                      {"build/x.txt", "x"},
+                      {"lib", "l"},
+                      {"notes.txt/", "<dir>"},
+                      {"notes.txt/z.txt", "z"},
+                      {"build-2", "b1"},
+                      {"lib-2/", "<dir>"},
+                      {"lib-2/y.txt", "y"},
+                      {"notes-2.txt", "n"}}},
+                    {"three",
+                     "ann",
+                     mar,
+                     "trunk",
+                     {{"build/", "<dir>"},
+                      {"build/x.txt", "x"},
+                      {"lib", "l"},
+                      {"notes.txt/", "<dir>"},
+                      {"notes.txt/z.txt", "z"},
+                      {"build-2", "b2"},
+                      {"lib-2/", "<dir>"},
+                      {"lib-2/y.txt", "y"},
+                      {"notes-2.txt", "n"}}}}});
+
+  cases.push_back(
+      {"different files meeting at one path once went unmentioned",
+       std::string(R"({"folders": [)") + kTwoRoots + R"(], "files": [)" +
+           File(10, 1, "README.txt", Rev(100, "1.1", "ann", "one", jan, "p")) + "," +
+           File(11, 1, "Read.me", Rev(110, "1.1", "ann", "one", jan, "r1")) + "," +
+           File(12, 1, "x\\u0100.txt", Rev(120, "1.1", "ann", "one", jan, "x1")) + "," +
+           File(20, 2, "README.txt", Rev(200, "1.1", "ann", "two", feb, "q")) + "," +
+           File(21, 2, "READ.ME", Rev(210, "1.1", "ann", "two", feb, "r2")) + "," +
+           File(22, 2, "x\\u0101.txt", Rev(220, "1.1", "ann", "two", feb, "x2")) + "]}",
+       {1, 2},
+       true,
+       {"Files 10, 20 meet at \"trunk/README.txt\": their revisions follow one another there",
+        "Files 11, 21 meet at \"trunk/Read.me\": their revisions follow one another there",
+        "Files 12, 22 meet at \"trunk/x?.txt\": their revisions follow one another there"},
+       {{"one", "ann", jan, "trunk", {{"README.txt", "p"}, {"Read.me", "r1"}, {"x?.txt", "x1"}}},
+        {"two", "ann", feb, "trunk", {{"README.txt", "q"}, {"Read.me", "r2"}, {"x?.txt", "x2"}}}}});
+
+  cases.push_back(
+      {"a check-out that left no file was once dropped silently",
+       OneRoot("[" + File(10, 1, "a.txt", Rev(100, "1.1", "ann", "one", jan, "a")) + "," +
+               File(11, 1, "aux.txt",
+                    Rev(110, "1.1", "ann", "one", jan, "lost", R"(, "writtenAs": "")")) +
+               "," +
+               File(12, 1, "dots.",
+                    Rev(120, "1.1", "ann", "two", feb, "d", R"(, "writtenAs": "dots")")) +
+               "," + File(13, 1, "b.txt", Rev(130, "1.1", "ann", "three", mar, "b")) + "]"),
+       {1},
+       false,
+       {"WriteSubversionRevisionRecord(): VcsCheckOutFile() for aux.txt revision 1.1 (ID 110) "
+        "left no file of that name",
+        "WriteSubversionRevisionRecord(): VcsCheckOutFile() for dots. revision 1.1 (ID 120) "
+        "left no file of that name",
+        "2 file revisions were checked out without leaving their file"},
+       {{"one", "ann", jan, "trunk", {{"a.txt", "a"}}},
+        {"two", "ann", feb, "trunk", {{"a.txt", "a"}, {"dots", "d"}}},
+        {"three", "ann", mar, "trunk", {{"a.txt", "a"}, {"b.txt", "b"}, {"dots", "d"}}}}});
+  return cases;
+}
+
+TEST(HistoryShapes, EveryCheckInSurvivesAndEveryTagHoldsItsLabelsTime) {
+  for (const HistoryCase& c : HistoryCases()) {
+    SCOPED_TRACE(c.fault);
+    ConversionSession session;
+    session.WriteRepository(c.repository);
+    PlaceSentinels(session.TempDir());
+    EXPECT_EQ(session.Convert(c.roots, 0), c.converted);
+    EXPECT_EQ(session.host.lines, c.levelZero);
+    ExpectOnlySentinels(session.TempDir());
+#ifndef _WIN32
+    SvnJudge judge(session.work.Path());
+    ASSERT_TRUE(judge.Load(session.DumpPath()));
+    EXPECT_EQ(judge.Youngest(), static_cast<int>(c.revisions.size()));
+    for (std::size_t i = 0; i < c.revisions.size(); ++i) {
+      const ExpectedRevision& e = c.revisions[i];
+      const int revision = static_cast<int>(i) + 1;
+      EXPECT_EQ(judge.Log(revision), e.log) << revision;
+      EXPECT_EQ(judge.Author(revision), e.author) << revision;
+      EXPECT_EQ(judge.Date(revision).rfind(e.date, 0), 0u)
+          << revision << " " << judge.Date(revision);
+      EXPECT_EQ(judge.Tree(revision, e.path), e.tree) << revision;
+    }
+#endif
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // An abort between groups: the dump ends with the last complete revision, and loads.
 
 TEST(AbortedHistory, AbortBetweenGroupsEndsAfterTheLastCompleteRevision) {
@@ -324,7 +557,7 @@ TEST(AbortedHistory, AbortBetweenGroupsEndsAfterTheLastCompleteRevision) {
   session.onLoaded = [&] {
     session.host.pumps = 0;
     session.host.onProcessMessages = [&] {
-      if (session.host.pumps == 2) session.data.Aborted = true;
+      if (session.host.pumps == 3) session.data.Aborted = true;
     };
   };
   EXPECT_TRUE(session.Convert({1}));
@@ -332,9 +565,9 @@ TEST(AbortedHistory, AbortBetweenGroupsEndsAfterTheLastCompleteRevision) {
   SKIP_WITHOUT_SVNADMIN();
   SvnJudge judge(session.work.Path());
   ASSERT_TRUE(judge.Load(session.DumpPath()));
-  EXPECT_EQ(judge.Youngest(), 4);
-  EXPECT_EQ(judge.Tree(4, "trunk"), Trunk4());
-  EXPECT_EQ(TopLevel(judge.Tree(4, "tags")), (Tree{{"BEFORE/", "<dir>"}, {"rel_1.0/", "<dir>"}}));
+  EXPECT_EQ(judge.Youngest(), 5);
+  EXPECT_EQ(judge.Tree(5, "trunk"), Trunk4());
+  EXPECT_EQ(TopLevel(judge.Tree(5, "tags")), (Tree{{"BEFORE/", "<dir>"}, {"rel_1.0/", "<dir>"}}));
 }
 
 // ---------------------------------------------------------------------------------------

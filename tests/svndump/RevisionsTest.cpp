@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "model/CheckOut.h"
 #include "platform/Files.h"
 #include "svndump/Revisions.h"
 #include "tests/support/TestSupport.h"
@@ -44,7 +45,8 @@ class RevisionsTest : public ::testing::Test {
 
 TEST_F(RevisionsTest, RevisionZeroHoldsOnlyTheDate) {
   AddRevision(data, kTime, "Fix");
-  platform::PrivateFolder folder(dir.Path());
+  data.TempDir = dir.Path();
+  TCheckOutArea folder(data);
   bool written = false;
   const std::string out = Dump(
       [&](TDumpStream& s) { written = WriteSubversionRevisionRecord(s, data, 0, -1, 0, folder); });
@@ -59,7 +61,8 @@ TEST_F(RevisionsTest, RevisionZeroHoldsOnlyTheDate) {
 
 TEST_F(RevisionsTest, FirstPositionOutsideTheListWritesNothing) {
   AddRevision(data, kTime, "Fix");
-  platform::PrivateFolder folder(dir.Path());
+  data.TempDir = dir.Path();
+  TCheckOutArea folder(data);
   const std::string out = Dump([&](TDumpStream& s) {
     EXPECT_FALSE(WriteSubversionRevisionRecord(s, data, 1, 1, 1, folder));
   });

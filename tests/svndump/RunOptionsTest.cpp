@@ -25,20 +25,22 @@ using Tree = std::map<std::string, std::string>;
 #define SKIP_WITHOUT_SVNADMIN() (void)0
 #endif
 
-// One author and comment throughout: only the time limit can cut it.
+// One author and comment throughout, each file once: only the time limit can cut it.
 const char kSpacedRepository[] = R"({
   "folders": [{"id": 1, "parent": 0, "name": "P"}],
   "files": [
     {"id": 10, "parent": 1, "name": "a.txt", "revisions": [
       {"id": 100, "name": "1.1", "author": "dev", "comments": "Work", "time": "2008-03-14T09:00:00",
-       "text": "a1"},
-      {"id": 101, "name": "1.2", "author": "dev", "comments": "Work", "time": "2008-03-14T09:06:40",
-       "text": "a2"}]},
+       "text": "a1"}]},
     {"id": 11, "parent": 1, "name": "b.txt", "revisions": [
       {"id": 110, "name": "1.1", "author": "dev", "comments": "Work", "time": "2008-03-14T09:01:00",
-       "text": "b1"},
-      {"id": 111, "name": "1.2", "author": "dev", "comments": "Work", "time": "2008-03-14T09:07:00",
-       "text": "b2"}]}]
+       "text": "b1"}]},
+    {"id": 12, "parent": 1, "name": "c.txt", "revisions": [
+      {"id": 120, "name": "1.1", "author": "dev", "comments": "Work", "time": "2008-03-14T09:06:40",
+       "text": "c1"}]},
+    {"id": 13, "parent": 1, "name": "d.txt", "revisions": [
+      {"id": 130, "name": "1.1", "author": "dev", "comments": "Work", "time": "2008-03-14T09:07:00",
+       "text": "d1"}]}]
 })";
 
 TEST(MaxGap, AGroupEndsWhereTheNextCheckInIsMoreThanTheLimitAfterThePrevious) {
@@ -60,7 +62,8 @@ TEST(MaxGap, AGroupEndsWhereTheNextCheckInIsMoreThanTheLimitAfterThePrevious) {
     ASSERT_TRUE(judge.Load(session.DumpPath()));
     EXPECT_EQ(judge.Youngest(), 2);
     EXPECT_EQ(judge.Tree(1, "trunk"), (Tree{{"a.txt", "a1"}, {"b.txt", "b1"}}));
-    EXPECT_EQ(judge.Tree(2, "trunk"), (Tree{{"a.txt", "a2"}, {"b.txt", "b2"}}));
+    EXPECT_EQ(judge.Tree(2, "trunk"),
+              (Tree{{"a.txt", "a1"}, {"b.txt", "b1"}, {"c.txt", "c1"}, {"d.txt", "d1"}}));
     EXPECT_EQ(judge.Date(2), "2008-03-14T09:06:40.0Z");
   }
 }
