@@ -59,7 +59,8 @@ class VarnelController {
   void RadioGroup1Click(int itemIndex);  // the verbosity
   int Verbosity() const { return data_.Verbosity; }
 
-  // Starts a run, or, during one, asks it to stop.
+  // Starts a run, or, during one, asks it to stop. After a failed TCVcsInitialize a run
+  // logs that failure again and ends as "Loading TC data failed".
   void ActionStartConversionExecute();
   bool ActionStartConversionUpdate() const;
   bool Running() const { return running_; }
@@ -75,4 +76,5 @@ class VarnelController {
   TCallbackData data_;
   bool running_ = false;
   TRunOutcome outcome_ = TRunOutcome::None;
+  std::int32_t initializeResult_ = 0;  // TCVcsInitialize's code at start-up
 };
