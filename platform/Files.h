@@ -67,11 +67,15 @@ class InputFile {
 // removed when the object is destroyed. Nothing else in `parent` is touched.
 class PrivateFolder {
  public:
-  explicit PrivateFolder(const std::string& parent);  // throws FileError
+  // Throws FileError naming `parent` when the folder cannot be made, or when its path
+  // cannot be written in the ANSI code page (on Windows: neither it nor its short form).
+  explicit PrivateFolder(const std::string& parent);
   ~PrivateFolder();
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 
+  // The path as the client can take it: on Windows the short form where the long one
+  // does not survive the ANSI code page.
   const std::string& Path() const { return path_; }
   // Deletes every entry inside the folder (not the folder itself).
   void Empty();

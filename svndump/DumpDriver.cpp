@@ -85,11 +85,19 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   data.TagsDirWritten = false;
   data.AddedPaths.Clear();
 
-  TDumpStream stream(fileName);
   // Check-outs go to a folder of our own, so that nothing else in the temporary directory
-  // is read into the dump or deleted.
+  // is read into the dump or deleted. It is made before the output is opened: a run that
+  // cannot check out must leave an existing output file as it was.
   std::optional<platform::PrivateFolder> checkOutFolder;
-  if (!data.FileRevisions.empty()) checkOutFolder.emplace(data.TempDir);
+  if (!data.FileRevisions.empty()) {
+    try {
+      checkOutFolder.emplace(data.TempDir);
+    } catch (const platform::FileError& e) {
+      LogLine(data, 0, e.what());
+      return false;
+    }
+  }
+  TDumpStream stream(fileName);
   try {
     WriteFormatRecord(stream);
     // Without file revisions there is no trunk to tag and no time for revision 0.
