@@ -59,7 +59,7 @@ def base_repository():
     }
 
 
-def large_repository(files=30, revisions=40, size=2000):
+def large_repository(files=40, revisions=60, size=2000):
     """Enough revisions, each a Subversion revision of its own, that a run is still writing
     for seconds after its first bytes, and labels between them."""
     start = datetime.datetime(2010, 1, 1)
@@ -74,7 +74,8 @@ def large_repository(files=30, revisions=40, size=2000):
     labels = [{"id": 900 + n, "name": "L%d" % n, "comments": "",
                "time": (start + datetime.timedelta(hours=n * 97)).isoformat()}
               for n in range(1, 12)]
-    return {"folders": [{"id": 1, "parent": 0, "name": "P"}], "files": entries, "labels": labels}
+    return {"folders": [{"id": 1, "parent": 0, "name": "P"}, {"id": 3, "parent": 0, "name": "Q"}],
+            "files": entries, "labels": labels}
 
 
 def closing(descriptors, drop_dac_override=False):
@@ -427,16 +428,15 @@ class Suite:
             self.report("temporary directory %s: existing output untouched" % name, problems, run)
         os.chmod(read_only, 0o755)
 
-    def closed_standard_descriptors(self):
-        """A closed standard descriptor used to be taken by the dump, which then held the log."""
-        if self.full_dump is None:
-            return
+    def closed_standard_descriptors(self, reference):
+        """A closed standard descriptor used to be taken by the dump, which then received the
+        log lines flushed while it was written (a run long enough to flush some)."""
         for name, closed in (("standard output closed (>&-)", (1,)),
-                             ("standard input, output and error closed", (0, 1, 2))):
-            f = self.fixture("closed-" + "".join(map(str, closed)))
+                             ("standard output and error closed (>&- 2>&-)", (1, 2))):
+            f = self.fixture("closed-" + "".join(map(str, closed)), large_repository())
             run = f.run(preexec_fn=closing(closed))
             problems = [] if run.rc == EXIT_FINISHED else ["exit %d, expected 0" % run.rc]
-            if not os.path.exists(f.output) or read_bytes(f.output) != self.full_dump[1]:
+            if not os.path.exists(f.output) or read_bytes(f.output) != reference[1]:
                 problems.append("the dump differs from the reference dump")
             self.report(name, problems, run, f)
 
@@ -553,10 +553,10 @@ def main():
         suite.libraries()
         suite.odd_folder_names()
         suite.temporary_folder_faults()
-        suite.closed_standard_descriptors()
         suite.closed_pipe()
         large = suite.large_reference()
         if large is not None:
+            suite.closed_standard_descriptors(large)
             suite.signals(large)
             suite.two_runs_one_output(large)
     print("faults: %d failed" % suite.failures)
