@@ -2,9 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <atomic>
+#include <cerrno>
 
 #include "platform/Console.h"
 
