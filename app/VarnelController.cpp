@@ -7,7 +7,6 @@
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "platform/Process.h"
-#include "platform/Text.h"
 #include "svndump/Revisions.h"
 #include "tcclient/TCIntf.h"
 
@@ -50,7 +49,8 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
 
   running_ = false;
 
-  CheckTCResult(data_, "TCVcsInitialize(): ", TCVcsInitialize(0));
+  initializeResult_ = TCVcsInitialize(0);
+  CheckTCResult(data_, "TCVcsInitialize(): ", initializeResult_);
 }
 
 void VarnelController::FormDestroy() {
@@ -93,8 +93,9 @@ void VarnelController::ActionRemoveRootIDExecute(std::size_t selectedIndex) {
 }
 
 void VarnelController::SetTempDir(const std::string& dir) {
-  // The client gets the folder as ANSI text; keep exactly what survives that trip.
-  data_.TempDir = platform::AnsiToUtf8(platform::Utf8ToAnsi(dir));
+  // Kept as it is: letters the ANSI code page lacks would make another, invalid path. The
+  // private folder inside it hands the client a form that it can take.
+  data_.TempDir = dir;
   view_.SetTempDirText(data_.TempDir);
 }
 
@@ -148,6 +149,14 @@ void VarnelController::Execute(Body&& body) {
 void VarnelController::Run(std::vector<TAuthorEntry>* authors) {
   const auto started = std::chrono::steady_clock::now();
   data_.Counts = TRunCounts();
+  // A client that did not start has no repository to give; what it would answer instead
+  // hides the cause. The run says it again, since the start-up lines were cleared.
+  if (initializeResult_ != 0) {
+    CheckTCResult(data_, "TCVcsInitialize(): ", initializeResult_);
+    outcome_ = TRunOutcome::LoadingFailed;
+    LogLine(data_, 0, OutcomeText(outcome_));
+    return;
+  }
   if (data_.Verbosity > 0) {
     std::string connection;
     TCVcsCurrentConnection(connection);

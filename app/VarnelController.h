@@ -67,7 +67,8 @@ class VarnelController {
   // The options of the next run; off by default.
   TRunSettings& Settings() { return data_.Settings; }
 
-  // Starts a run, or, during one, asks it to stop.
+  // Starts a run, or, during one, asks it to stop. After a failed TCVcsInitialize a run
+  // logs that failure again and ends as "Loading TC data failed".
   void ActionStartConversionExecute();
   // A run that loads the roots and, in place of the dump, collects the authors of their file
   // revisions into `authors`. During a run, asks it to stop. The outcome is Finished when the
@@ -90,4 +91,5 @@ class VarnelController {
   TCallbackData data_;
   bool running_ = false;
   TRunOutcome outcome_ = TRunOutcome::None;
+  std::int32_t initializeResult_ = 0;  // TCVcsInitialize's code at start-up
 };

@@ -17,9 +17,19 @@ bool StandardErrorIsTerminal();
 // Lets a Windows console show the UTF-8 written to it; nothing elsewhere.
 void UseUtf8Console();
 
-// Calls `handler` on Ctrl+C (and Ctrl+Break) instead of ending the program. It runs in a
-// signal handler (POSIX) or on the console's own thread (Windows), so it may only set a
-// lock-free atomic flag.
+// Makes the standard streams safe to run with, first thing in the program. POSIX: a closed
+// descriptor 0, 1 or 2 is opened on /dev/null, so that no file the program opens takes its
+// number and receives the log or the error messages; SIGPIPE is ignored, so that a reader
+// that goes away fails the writes to standard output instead of ending the program.
+// Nothing on Windows, whose files never take the place of a standard handle.
+void PrepareStandardStreams();
+
+// Calls `handler` instead of ending the program when it is asked to stop from outside:
+// Ctrl+C, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break, a closed console window, logoff
+// and shutdown on Windows. It runs in a signal handler (POSIX) or on the console's own
+// thread (Windows), so it may only set a lock-free atomic flag. Windows ends the program
+// when the handler of a close, logoff or shutdown returns, so that thread then waits, and
+// the program has until the system's time limit (a few seconds) to stop on its own.
 void InstallInterruptHandler(void (*handler)());
 
 }  // namespace platform

@@ -14,9 +14,25 @@ namespace {
 std::atomic<void (*)()> interruptHandler{nullptr};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (auto handler = interruptHandler.load()) handler();
-  return TRUE;  // handled: the program is not ended
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      if (auto handler = interruptHandler.load()) handler();
+      return TRUE;  // handled: the program is not ended
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      if (auto handler = interruptHandler.load()) {
+        handler();
+        // The system ends the program as soon as this returns. Waiting here lets the run
+        // stop after its last complete revision and clean up; the program's own exit
+        // ends this thread with it.
+        Sleep(INFINITE);
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
 }
 
 struct LocalFreeDeleter {
@@ -40,6 +56,8 @@ bool StandardErrorIsTerminal() {
 }
 
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+
+void PrepareStandardStreams() {}
 
 void InstallInterruptHandler(void (*handler)()) {
   interruptHandler.store(handler);

@@ -83,11 +83,15 @@ class InputFile {
 // fresh file for a moment).
 class PrivateFolder {
  public:
-  explicit PrivateFolder(const std::string& parent);  // throws FileError
+  // Throws FileError naming `parent` when the folder cannot be made, or when its path
+  // cannot be written in the ANSI code page (on Windows: neither it nor its short form).
+  explicit PrivateFolder(const std::string& parent);
   ~PrivateFolder();
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 
+  // The path as the client can take it: on Windows the short form where the long one
+  // does not survive the ANSI code page.
   const std::string& Path() const { return path_; }
   // Deletes every entry inside the folder (not the folder itself); throws FileError when
   // something is still there after the retries.

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -29,6 +32,7 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -198,11 +202,25 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   int fd;
+  // Emptied only once it is ours: a file that another run is writing stays as it is.
   do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail("open file", path_, errno);
-  handle_ = fd;
+  Descriptor file(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) Fail("open file", path_, errno);
+  // Devices and pipes are neither locked nor emptied: two programs may well write to one.
+  if (S_ISREG(info.st_mode)) {
+    // The exclusive lock stands for the Windows build's denied sharing. A file system that
+    // keeps no locks (ENOLCK, EOPNOTSUPP) is written as before, unguarded.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      throw FileError("cannot open file '" + path_ +
+                      "': another program holds a lock on it and may be writing it");
+    }
+    if (ftruncate(fd, 0) != 0) Fail("empty file", path_, errno);
+  }
+  handle_ = file.Release();
 }
 
 OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_(path) {
@@ -277,6 +295,12 @@ void InputFile::Seek(std::uint64_t offset) {
 }
 
 PrivateFolder::PrivateFolder(const std::string& parent) {
+  // The client takes the folder as ANSI text; a path that does not survive that is no use.
+  if (AnsiToUtf8(Utf8ToAnsi(parent)) != parent) {
+    throw FileError("cannot use the temporary directory '" + parent +
+                    "': its path cannot be written in the ANSI code page, in which the "
+                    "client takes it");
+  }
   std::random_device random;
   std::mt19937_64 generator((static_cast<std::uint64_t>(random()) << 32) ^ random() ^
                             static_cast<std::uint64_t>(getpid()));
@@ -290,7 +314,7 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
       path_ = std::move(candidate);
       return;
     }
-    if (errno != EEXIST || attempt >= 100) Fail("create folder", candidate, errno);
+    if (errno != EEXIST || attempt >= 100) Fail("create a folder in", parent, errno);
   }
 }
 

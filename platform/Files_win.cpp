@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/Win32.h"
 
 namespace platform {
@@ -16,6 +17,20 @@ std::wstring JoinWide(const std::wstring& dir, const wchar_t* name) {
   std::wstring path = dir;
   if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
   return path + name;
+}
+
+bool SurvivesAnsi(const std::string& path) { return AnsiToUtf8(Utf8ToAnsi(path)) == path; }
+
+// The short (8.3) form of an existing path; empty when the system has none to give.
+std::string ShortPath(const std::wstring& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return win32::Narrow(std::wstring_view(buffer.data(), length));
+    buffer.resize(length);  // the size needed, with the terminating zero
+  }
 }
 
 class FindHandle {
@@ -241,12 +256,26 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
     std::snprintf(name, sizeof name, "varnel-%016llx",
                   static_cast<unsigned long long>(generator()));
     std::string candidate = base + name;
-    if (CreateDirectoryW(win32::Widen(candidate).c_str(), nullptr)) {
-      path_ = std::move(candidate);
-      return;
+    const std::wstring wide = win32::Widen(candidate);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) {
+      // The client takes the folder as ANSI text. Where the long path does not survive
+      // that (a profile folder in letters of another script), its short form may.
+      if (SurvivesAnsi(candidate)) {
+        path_ = std::move(candidate);
+        return;
+      }
+      std::string shortPath = ShortPath(wide);
+      if (!shortPath.empty() && SurvivesAnsi(shortPath)) {
+        path_ = std::move(shortPath);
+        return;
+      }
+      RemoveDirectoryW(wide.c_str());
+      throw FileError("cannot use the temporary directory '" + parent +
+                      "': neither its path nor its short form can be written in the ANSI "
+                      "code page, in which the client takes it");
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS || attempt >= 100) Fail("create folder", candidate, error);
+    if (error != ERROR_ALREADY_EXISTS || attempt >= 100) Fail("create a folder in", parent, error);
   }
 }
 

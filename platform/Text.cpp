@@ -96,6 +96,18 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
+// True when `text` holds a byte above 127 and is well-formed UTF-8 throughout. Text in an
+// ANSI code page with such bytes practically never is.
+bool IsUtf8BeyondAscii(std::string_view text) {
+  if (utf8::IsAscii(text)) return false;
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  while (p != end) {
+    if (utf8::Decode(p, end) == utf8::kInvalid) return false;
+  }
+  return true;
+}
+
 bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
 }
@@ -106,7 +118,10 @@ std::string DecodeTextFile(std::string_view bytes) {
   if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
   if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
   if (StartsWith(bytes, "\xEF\xBB\xBF")) return SanitizeUtf8(UpToNul(bytes.substr(3)));
-  return AnsiToUtf8(UpToNul(bytes));
+  // Editors save UTF-8 without a mark nowadays; such a file is told by its bytes.
+  const std::string_view text = UpToNul(bytes);
+  if (IsUtf8BeyondAscii(text)) return std::string(text);
+  return AnsiToUtf8(text);
 }
 
 }  // namespace platform

@@ -18,7 +18,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // The text of a file's bytes as UTF-8: UTF-16 (either byte order) or UTF-8 after their
-// byte-order mark, otherwise the ANSI code page; the text ends at its first NUL character.
+// byte-order mark; without a mark UTF-8 when the text holds bytes above 127 and is
+// well-formed UTF-8 throughout, otherwise the ANSI code page. The text ends at its first NUL
+// character.
 // Ill-formed parts become U+FFFD, each once.
 std::string DecodeTextFile(std::string_view bytes);
 

@@ -245,13 +245,21 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
     RestoreAddedPaths(data, kept);
   }
 
-  TDumpOutput output(fileName, kept.KeepBytes);
-  // A dump written anew is created before anything else happens, as it always was.
-  if (kept.KeepBytes == 0) output.Stream();
   // Check-outs go to a folder of our own, so that nothing else in the temporary directory
-  // is read into the dump or deleted.
+  // is read into the dump or deleted. It is made before the output is opened: a run that
+  // cannot check out must leave an existing output file as it was.
   std::optional<TCheckOutArea> checkOutArea;
-  if (!data.FileRevisions.empty()) checkOutArea.emplace(data);
+  if (!data.FileRevisions.empty()) {
+    try {
+      checkOutArea.emplace(data);
+    } catch (const platform::FileError& e) {
+      LogLine(data, 0, e.what());
+      return false;
+    }
+  }
+  TDumpOutput output(fileName, kept.KeepBytes);
+  // A dump written anew is created before anything is checked out, as it always was.
+  if (kept.KeepBytes == 0) output.Stream();
   try {
     // Without file revisions there is no trunk to tag and no time for revision 0.
     const bool walked =

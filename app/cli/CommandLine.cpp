@@ -145,8 +145,8 @@ std::string UsageText() {
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"
-         "The log goes to standard output, errors to standard error. Ctrl+C aborts: the\n"
-         "dump ends after the last complete revision.\n"
+         "The log goes to standard output, errors to standard error. Ctrl+C aborts, as\n"
+         "does a request to end the program: the dump ends after the last complete revision.\n"
          "\n"
          "Exit status: 0 finished; 1 loading or writing failed; 2 usage error;\n"
          "3 an error was raised; 4 aborted.\n";

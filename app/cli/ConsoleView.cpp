@@ -1,7 +1,9 @@
 #include "app/cli/ConsoleView.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 std::atomic<bool> ConsoleView::interruptRequested{false};
 
@@ -17,15 +19,33 @@ int Scaled(std::int32_t position, std::int32_t maximum, int steps) {
 }  // namespace
 
 void ConsoleView::AppendLogLine(const std::string& line) {
+  if (logStopped_) return;
   const bool redraw = progressShown_;
   EraseProgress();
-  std::fwrite(line.data(), 1, line.size(), logFile_);
-  std::fputc('\n', logFile_);
+  bool written = std::fwrite(line.data(), 1, line.size(), logFile_) == line.size() &&
+                 std::fputc('\n', logFile_) != EOF;
   // Beside the bar each line must be out before the bar is drawn again. Elsewhere the lines
   // go out in blocks (ProcessMessages sends what waits), so that a debug log of millions of
   // lines does not cost a system call each.
-  if (drawProgress_) std::fflush(logFile_);
+  if (written && drawProgress_) written = std::fflush(logFile_) == 0;
+  if (!written) StopLog(errno);
   if (redraw) DrawProgress();
+}
+
+void ConsoleView::FlushLog() {
+  if (!logStopped_ && std::fflush(logFile_) != 0) StopLog(errno);
+}
+
+void ConsoleView::StopLog(int error) {
+  // A reader that went away (`varnel-cli ... | head`) must not cost the conversion: it goes
+  // on without its log, and the dump is finished and its folder cleaned up as usual.
+  logStopped_ = true;
+  EraseProgress();
+  std::fputs(("varnel-cli: cannot write the log to " +
+              std::string(logFile_ == stdout ? "standard output" : "standard error") + " (" +
+              std::generic_category().message(error) + "); the conversion goes on without it\n")
+                 .c_str(),
+             stderr);
 }
 
 void ConsoleView::SetProgressMaximum(std::int32_t maximum) {
@@ -50,7 +70,7 @@ void ConsoleView::ProcessMessages() {
   // Someone following the log of a long run sees it advance a few times a second.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastFlush_ >= std::chrono::milliseconds(200)) {
-    std::fflush(logFile_);
+    FlushLog();
     lastFlush_ = now;
   }
   if (!interruptRequested.load() || abortSent_ || controller_ == nullptr ||
@@ -59,7 +79,7 @@ void ConsoleView::ProcessMessages() {
   }
   abortSent_ = true;
   EraseProgress();
-  std::fflush(stdout);
+  FlushLog();
   std::fputs("varnel-cli: abort requested; the dump ends after the last complete revision\n",
              stderr);
   // What the window's button does during a run.

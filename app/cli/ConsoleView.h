@@ -1,5 +1,5 @@
 // The controller's view on a console: log lines on standard output, a progress bar on
-// standard error, Ctrl+C as the abort button.
+// standard error, Ctrl+C (and the other requests to stop from outside) as the abort button.
 #pragma once
 
 #include <atomic>
@@ -17,7 +17,7 @@ class ConsoleView : public VarnelView {
   explicit ConsoleView(bool drawProgress) : drawProgress_(drawProgress) {}
   ~ConsoleView() override { EndProgress(); }
 
-  // Who gets the abort request when Ctrl+C has been pressed.
+  // Who gets the abort request when Ctrl+C has been pressed or the program told to stop.
   void SetController(VarnelController* controller) { controller_ = controller; }
   // Set from the interrupt handler; seen at the next message pump.
   static std::atomic<bool> interruptRequested;
@@ -42,10 +42,14 @@ class ConsoleView : public VarnelView {
  private:
   void DrawProgress();
   void EraseProgress();
+  // Sends the waiting log lines; a failure stops the log.
+  void FlushLog();
+  void StopLog(int error);
 
   bool drawProgress_;
   bool progressShown_ = false;
   bool abortSent_ = false;
+  bool logStopped_ = false;  // standard output failed: no more log lines are written
   std::int32_t maximum_ = 0;
   std::int32_t position_ = 0;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();

@@ -140,6 +140,7 @@ int Run(const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareStandardStreams();
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   const ParsedCommandLine parsed = ParseCommandLine(
       arguments.empty() ? arguments

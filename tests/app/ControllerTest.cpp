@@ -2,6 +2,7 @@
 // a recording view and the stand-in client.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "app/VarnelController.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"
 #include "tests/support/TestSupport.h"
@@ -309,8 +311,8 @@ TEST_F(ControllerTest, FormCreateTakesTheTemporaryDirectoryFromTmpThenTemp) {
        "e",
        std::nullopt,
        "Gr\xC3\xBC\xC3\x9F"
-       "e"},                            // within CP1252
-      {"\xD0\x96", std::nullopt, "?"},  // outside it
+       "e"},                                   // within CP1252
+      {"\xD0\x96", std::nullopt, "\xD0\x96"},  // outside it: kept, a "?" would be no path
       {"", std::nullopt, ""},
       {std::nullopt, "", ""},
   };
@@ -339,12 +341,50 @@ TEST_F(ControllerTest, FormCreateTakesTheTemporaryDirectoryFromTmpThenTemp) {
   }
 }
 
-TEST_F(ControllerTest, FailedInitializationIsLoggedAtStartUp) {
-  WriteFile(scratch / "repository.json", Repository(R"(, "errors": {"initialize": -12},
-    "errorTexts": {"-12": "No connection"})"));
+#ifdef _WIN32
+// A temporary directory in letters that the ANSI code page lacks (a profile folder such as
+// C:\Users\Дмитрий) used to reach the client as "?"s, an invalid name, and the run failed.
+TEST_F(ControllerTest, RunInATemporaryDirectoryOutsideTheAnsiCodePageChecksOutThroughTheShortForm) {
+  const std::string foreign = scratch / "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9";
+  std::filesystem::create_directory(std::filesystem::u8path(foreign));
+  ASSERT_NE(platform::AnsiToUtf8(platform::Utf8ToAnsi(foreign)), foreign)
+      << "the ANSI code page holds these letters";
+  ScopedEnv tmp("TMP", foreign);
+  controller.RadioGroup1Click(3);
+  Start(Repository());
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(controller.Outcome(), TRunOutcome::Finished);
+  ASSERT_FALSE(view.lines.empty());
+  EXPECT_EQ(view.lines.back(), "Conversion finished successfully");
+  int checkOuts = 0;
+  for (const std::string& line : view.lines) {
+    if (line.rfind("coinfo.LocalPath=", 0) != 0) continue;
+    ++checkOuts;
+    const std::string path = line.substr(17);
+    EXPECT_EQ(platform::AnsiToUtf8(platform::Utf8ToAnsi(path)), path);
+  }
+  EXPECT_EQ(checkOuts, 2);
+  EXPECT_NE(ReadFile(view.outputFileName).find("Text-content-length: 2"), std::string::npos);
+  EXPECT_TRUE(platform::ListDirectory(foreign).empty());
+}
+#endif
+
+// A run after a failed start used to go on and, with connection lines, end in an error about
+// the active view that hid the cause.
+TEST_F(ControllerTest, FailedInitializationIsLoggedAtStartUpAndStopsEveryRunWithItsCause) {
+  const std::string failed = "Failed: TCVcsInitialize(): -12 No connection";
   controller.RadioGroup1Click(0);
-  controller.FormCreate();
-  EXPECT_EQ(view.lines, std::vector<std::string>{"Failed: TCVcsInitialize(): -12 No connection"});
+  Start(Repository(R"(, "errors": {"initialize": -12}, "errorTexts": {"-12": "No connection"})"));
+  EXPECT_EQ(view.lines, std::vector<std::string>{failed});
+  for (int verbosity = 0; verbosity <= 3; ++verbosity) {
+    SCOPED_TRACE(verbosity);
+    controller.RadioGroup1Click(verbosity);
+    controller.ActionStartConversionExecute();
+    EXPECT_EQ(view.lines, (std::vector<std::string>{failed, "Loading TC data failed"}));
+    EXPECT_EQ(controller.Outcome(), TRunOutcome::LoadingFailed);
+    EXPECT_FALSE(platform::FileExists(view.outputFileName));
+    ExpectIdle();
+  }
 }
 
 }  // namespace

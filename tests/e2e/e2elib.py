@@ -24,8 +24,8 @@ class Run:
         self.command = command
         self.env = env
         self.rc = completed.returncode
-        self.stdout = completed.stdout.decode("utf-8", "replace")
-        self.stderr = completed.stderr.decode("utf-8", "replace")
+        self.stdout = (completed.stdout or b"").decode("utf-8", "replace")
+        self.stderr = (completed.stderr or b"").decode("utf-8", "replace")
         self.lines = self.stdout.splitlines()
 
     def outcome_lines(self):
@@ -64,7 +64,15 @@ class Cli:
                     out.write(data)
 
     def run(self, repository, roots, output=None, temp=None, verbosity=1, extra=(), env=None,
-            exe=None, timeout=300):
+            exe=None, timeout=300, stdout=subprocess.PIPE, preexec_fn=None):
+        started = self.start(repository, roots, output, temp, verbosity, extra, env, exe,
+                             stdout, preexec_fn)
+        return started.finish(timeout)
+
+    def start(self, repository, roots, output=None, temp=None, verbosity=1, extra=(), env=None,
+              exe=None, stdout=subprocess.PIPE, preexec_fn=None):
+        """Starts varnel-cli without waiting for it; `preexec_fn` runs in the child just
+        before the program (to close a standard descriptor, drop a capability)."""
         command = [exe or self.exe]
         for root in roots:
             command += ["--root", str(root)]
@@ -84,10 +92,27 @@ class Cli:
             if value is None:
                 del full_env[name]
         settings = {k: v for k, v in settings.items() if v is not None}
-        completed = subprocess.run(command, env=full_env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                                   timeout=timeout)
-        return Run(command, settings, completed)
+        process = subprocess.Popen(command, env=full_env, stdout=stdout, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, preexec_fn=preexec_fn)
+        return Started(command, settings, process)
+
+
+class Started:
+    """A varnel-cli that is running."""
+
+    def __init__(self, command, settings, process):
+        self.command = command
+        self.settings = settings
+        self.process = process
+
+    def finish(self, timeout=300):
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+        return Run(self.command, self.settings,
+                   subprocess.CompletedProcess(self.command, self.process.returncode, out, err))
 
 
 class Sentinels:

@@ -9,18 +9,24 @@ dump that ends where it should, and leave the temporary directory's other entrie
 """
 
 import argparse
+import ctypes
+import datetime
 import json
 import os
 import random
 import shutil
+import signal
 import sys
 import tempfile
+import time
 
 import e2elib
+import svncheck
 import tcmodel
 from e2elib import ABORTED, LOAD_FAILED, SUCCESS, WRITE_FAILED
 
 EXIT_FINISHED, EXIT_PHASE_FAILED, EXIT_USAGE, EXIT_RAISED, EXIT_ABORTED = 0, 1, 2, 3, 4
+PREVIOUS_OUTPUT = b"an earlier dump that must survive\n"
 
 
 def base_repository():
@@ -53,6 +59,52 @@ def base_repository():
     }
 
 
+def large_repository(files=40, revisions=60, size=2000):
+    """Enough revisions, each a Subversion revision of its own, that a run is still writing
+    for seconds after its first bytes, and labels between them."""
+    start = datetime.datetime(2010, 1, 1)
+    entries = []
+    for f in range(files):
+        entries.append({"id": 100 + f, "parent": 1, "name": "f%02d.txt" % f, "revisions": [
+            {"id": 10000 + f * revisions + r, "name": "1.%d" % (r + 1), "author": "ann",
+             "comments": "change %d of file %d" % (r, f),
+             "time": (start + datetime.timedelta(hours=r * files + f)).isoformat(),
+             "text": ("%d.%d " % (f, r)) * (size // 8)}
+            for r in range(revisions)]})
+    labels = [{"id": 900 + n, "name": "L%d" % n, "comments": "",
+               "time": (start + datetime.timedelta(hours=n * 97)).isoformat()}
+              for n in range(1, 12)]
+    return {"folders": [{"id": 1, "parent": 0, "name": "P"}, {"id": 3, "parent": 0, "name": "Q"}],
+            "files": entries, "labels": labels}
+
+
+def closing(descriptors, drop_dac_override=False):
+    """What the child does before the program: close standard descriptors as a shell's
+    `>&-` does; for root, give up writing into read-only folders."""
+    def prepare():
+        if drop_dac_override and os.geteuid() == 0:
+            # PR_CAPBSET_DROP of CAP_DAC_OVERRIDE: the program runs without it.
+            ctypes.CDLL(None, use_errno=True).prctl(24, 1, 0, 0, 0)
+        for fd in descriptors:
+            os.close(fd)
+    return prepare
+
+
+def wait_until_writing(path, started, size=4096):
+    """Waits until the running program has written `size` bytes of its dump; False when it
+    ended before."""
+    while started.process.poll() is None:
+        if os.path.exists(path) and os.path.getsize(path) >= size:
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class Fixture:
     def __init__(self, cli, scratch, name):
         self.cli = cli
@@ -70,8 +122,12 @@ class Fixture:
         self.sentinels = e2elib.Sentinels(self.temp, e2elib.file_names(repo))
 
     def run(self, roots=(1, 3), output=None, **kwargs):
-        return self.cli.run(self.repository, list(roots), output=output or self.output,
-                            temp=self.temp, **kwargs)
+        kwargs.setdefault("temp", self.temp)
+        return self.cli.run(self.repository, list(roots), output=output or self.output, **kwargs)
+
+    def start(self, roots=(1, 3), output=None, **kwargs):
+        return self.cli.start(self.repository, list(roots), output=output or self.output,
+                              temp=self.temp, **kwargs)
 
 
 def consistent(run):
@@ -210,18 +266,23 @@ class Suite:
                     expect(run, EXIT_FINISHED, [SUCCESS],
                            ["TCVcsCurrentUserName()=", "TCVcsCurrentConnection()="]), run, f)
 
+        # The client cannot start: the run stops there whatever the verbosity. With
+        # connection lines it used to go on into an error about the views that hid the cause.
         f = self.fixture("malformed")
         with open(os.path.join(f.repository, "repository.json"), "w") as out:
             out.write('{"folders": [\n  {"id": 1,, }\n')
-        run = f.run(verbosity=0)
-        self.report("a malformed repository fails to load with the client's text",
-                    expect(run, EXIT_PHASE_FAILED, [LOAD_FAILED],
-                           ["Failed: TCVcsInitialize(): -1", "repository.json: line 2"]), run, f)
-        # With connection lines the empty view list is an error of its own.
-        run = f.run(verbosity=1)
-        self.report("a malformed repository at verbosity 1 raises the view error",
-                    expect(run, EXIT_RAISED, [], ["Failed: TCVcsInitialize(): -1"],
-                           ["view"]), run, f)
+        for verbosity in (0, 1, 3):
+            run = f.run(verbosity=verbosity)
+            problems = expect(run, EXIT_PHASE_FAILED, [LOAD_FAILED])
+            tail = run.lines[-2:]
+            if len(tail) != 2 or not tail[0].startswith("Failed: TCVcsInitialize(): -1 ") or \
+                    "repository.json: line 2" not in tail[0] or tail[1] != LOAD_FAILED:
+                problems.append("the log does not end with the TCVcsInitialize failure and %r"
+                                % LOAD_FAILED)
+            if os.path.exists(f.output):
+                problems.append("an output file was written")
+            self.report("client that cannot start stops the run at verbosity %d" % verbosity,
+                        problems, run, f)
 
     def check_out_errors(self):
         """A check-out code at a random file revision: the dump stops inside its revision."""
@@ -328,6 +389,135 @@ class Suite:
                 problems.append("an output file was written")
             self.report("library fault: %s" % name, problems, run, f)
 
+    # ------------------------------------------------------------------ the machine around a run
+
+    def temporary_folder_faults(self):
+        """No private folder can be made: the run ends before it opens the output, so that an
+        existing output keeps its bytes (it used to be emptied first)."""
+        base = os.path.join(self.scratch, "temp-faults")
+        os.makedirs(base)
+        a_file = os.path.join(base, "a-file")
+        with open(a_file, "w") as out:
+            out.write("not a folder")
+        read_only = os.path.join(base, "read-only")
+        os.makedirs(read_only)
+        os.chmod(read_only, 0o555)
+        foreign = os.path.join(base, "Дмитрий")  # letters that CP1252 lacks
+        os.makedirs(foreign)
+        cases = [
+            ("missing", os.path.join(base, "missing"), "No such file or directory"),
+            ("a file", a_file, "Not a directory"),
+            ("read-only", read_only, "Permission denied"),
+            ("outside the ANSI code page", foreign, "ANSI code page"),
+        ]
+        for name, temp, reason in cases:
+            f = self.fixture("temp-fault-" + name.replace(" ", "-"))
+            with open(f.output, "wb") as out:
+                out.write(PREVIOUS_OUTPUT)
+            run = f.run(temp=temp, verbosity=0, env={"VARNEL_CODEPAGE": "CP1252"},
+                        preexec_fn=closing((), drop_dac_override=True))
+            problems = expect(run, EXIT_PHASE_FAILED, [WRITE_FAILED])
+            if run.lines[-1:] != [WRITE_FAILED]:
+                problems.append("the last line is not %r" % WRITE_FAILED)
+            if not any(temp in line and reason in line for line in run.lines):
+                problems.append("no line names %s and %r" % (temp, reason))
+            if read_bytes(f.output) != PREVIOUS_OUTPUT:
+                problems.append("the existing output file was changed")
+            if os.path.isdir(temp) and os.listdir(temp):
+                problems.append("left in %s: %s" % (temp, os.listdir(temp)))
+            self.report("temporary directory %s: existing output untouched" % name, problems, run)
+        os.chmod(read_only, 0o755)
+
+    def closed_standard_descriptors(self, reference):
+        """A closed standard descriptor used to be taken by the dump, which then received the
+        log lines flushed while it was written (a run long enough to flush some)."""
+        for name, closed in (("standard output closed (>&-)", (1,)),
+                             ("standard output and error closed (>&- 2>&-)", (1, 2))):
+            f = self.fixture("closed-" + "".join(map(str, closed)), large_repository())
+            run = f.run(preexec_fn=closing(closed))
+            problems = [] if run.rc == EXIT_FINISHED else ["exit %d, expected 0" % run.rc]
+            if not os.path.exists(f.output) or read_bytes(f.output) != reference[1]:
+                problems.append("the dump differs from the reference dump")
+            self.report(name, problems, run, f)
+
+    def closed_pipe(self):
+        """`varnel-cli ... | head`: the reader has gone; the conversion still finishes."""
+        if self.full_dump is None:
+            return
+        f = self.fixture("closed-pipe")
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            run = f.run(verbosity=3, stdout=writer)
+        finally:
+            os.close(writer)
+        problems = [] if run.rc == EXIT_FINISHED else ["exit %d, expected 0" % run.rc]
+        if not os.path.exists(f.output) or read_bytes(f.output) != self.full_dump[1]:
+            problems.append("the dump differs from the reference dump")
+        if "cannot write the log to standard output (Broken pipe)" not in run.stderr:
+            problems.append("standard error does not say that the log stopped")
+        self.report("standard output is a pipe without a reader", problems, run, f)
+
+    def large_reference(self):
+        """The large repository converted whole: its dump and the offsets of its revisions."""
+        f = self.fixture("large-reference", large_repository())
+        began = time.monotonic()
+        run = f.run(verbosity=0)
+        print("     (the large repository converts in %.1f s)" % (time.monotonic() - began))
+        problems = expect(run, EXIT_FINISHED, [SUCCESS])
+        self.report("reference run of the large repository", problems, run, f)
+        return None if problems else dump_records(f.output)
+
+    def signals(self, reference):
+        """Told to stop from outside while writing: the dump ends after its last complete
+        revision and loads, the private folder is gone, the log ends with the abort. SIGTERM
+        used to leave the folder behind and cut the dump inside a revision; with standard
+        error closed the abort message used to land in the dump."""
+        starts, full = reference
+        cases = [("SIGTERM", signal.SIGTERM, ()), ("SIGHUP", signal.SIGHUP, ()),
+                 ("SIGINT with standard error closed", signal.SIGINT, (2,))]
+        for name, number, closed in cases:
+            f = self.fixture("signal-" + name.split()[0], large_repository())
+            started = f.start(verbosity=1, preexec_fn=closing(closed))
+            writing = wait_until_writing(f.output, started)
+            started.process.send_signal(number)
+            run = started.finish()
+            problems = [] if writing else ["the run ended before it was told to stop"]
+            problems += expect(run, EXIT_ABORTED, [SUCCESS, ABORTED])
+            if run.lines[-1:] != [ABORTED]:
+                problems.append("the last line is not %r" % ABORTED)
+            if not closed and "abort requested" not in run.stderr:
+                problems.append("standard error does not tell of the abort")
+            dump = read_bytes(f.output) if os.path.exists(f.output) else b""
+            if len(dump) not in starts or not full.startswith(dump) or len(dump) == len(full):
+                problems.append("the dump is not the full dump cut before a revision")
+            try:
+                svncheck.load(f.output, os.path.join(f.dir, "svn"))
+            except svncheck.LoadError as e:
+                problems.append("svnadmin load: %s" % e)
+            self.report("%s while writing: exit 4, dump ends after a complete revision" % name,
+                        problems, run, f)
+
+    def two_runs_one_output(self, reference):
+        """A second run on the output that a first one is writing fails naming the file; the
+        first one's dump is whole. Both used to succeed with a mix of two repositories."""
+        first = self.fixture("lock-first", large_repository())
+        second = self.fixture("lock-second")
+        started = first.start(verbosity=0)
+        writing = wait_until_writing(first.output, started)
+        run = second.run(output=first.output, verbosity=0)
+        overlapped = started.process.poll() is None
+        first_run = started.finish()
+        problems = [] if writing and overlapped else [
+            "the first run was not writing throughout the second: no overlap to show"]
+        problems += expect(run, EXIT_RAISED, [], stderr_texts=[first.output, "lock"])
+        problems += expect(first_run, EXIT_FINISHED, [SUCCESS])
+        if read_bytes(first.output) != reference[1]:
+            problems.append("the first run's dump differs from the reference dump")
+        problems += second.sentinels.problems()
+        self.report("a second run on an output being written fails naming it", problems, run,
+                    first)
+
     # ------------------------------------------------------------------ names
 
     def odd_folder_names(self):
@@ -362,6 +552,13 @@ def main():
         suite.invalid_times()
         suite.libraries()
         suite.odd_folder_names()
+        suite.temporary_folder_faults()
+        suite.closed_pipe()
+        large = suite.large_reference()
+        if large is not None:
+            suite.closed_standard_descriptors(large)
+            suite.signals(large)
+            suite.two_runs_one_output(large)
     print("faults: %d failed" % suite.failures)
     return 1 if suite.failures else 0
 

@@ -119,9 +119,11 @@ def mapping_bytes(rng, pairs):
     text = "".join(line + rng.choice(["\r\n", "\n", "\r"]) for line in lines)
     if rng.random() < 0.3:
         text = text.rstrip("\r\n")
-    encoding = rng.choice(["ansi", "utf8bom", "utf16le", "utf16be"])
+    encoding = rng.choice(["ansi", "utf8", "utf8bom", "utf16le", "utf16be"])
     if encoding == "ansi":
         return text.encode("cp1252")
+    if encoding == "utf8":
+        return text.encode("utf-8")
     if encoding == "utf8bom":
         return b"\xef\xbb\xbf" + text.encode("utf-8")
     if encoding == "utf16le":

@@ -84,7 +84,14 @@ class MappingFile:
         elif data.startswith(b"\xef\xbb\xbf"):
             text = data[3:].decode("utf-8", "replace")
         else:
-            text = data.decode("cp1252", "replace")
+            # Without a mark: UTF-8 when the bytes up to the first NUL are UTF-8 beyond ASCII.
+            data = data.split(b"\0", 1)[0]
+            try:
+                text = data.decode("utf-8") if not data.isascii() else None
+            except UnicodeDecodeError:
+                text = None
+            if text is None:
+                text = data.decode("cp1252", "replace")
         text = text.split("\0", 1)[0]
         lines = text.replace("\r\n", "\n").replace("\r", "\n").split("\n")
         if lines and lines[-1] == "":

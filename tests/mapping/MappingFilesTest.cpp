@@ -31,6 +31,13 @@ TEST(MappingFilesTest, DecodesMarksLineEndsAndNul) {
       {"CR before CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"NUL ends the text", "a=1\0b=2"s, {"a=1"}},
       {"ANSI code page", "\xFC=\x80", {"\xC3\xBC=\xE2\x82\xAC"}},
+      // UTF-8 without a mark used to be read as ANSI, so that its names matched nothing.
+      {"UTF-8 without a mark",
+       "j\xC3\xBCrgen=jm\r\n\xE2\x82\xAC=e",
+       {"j\xC3\xBCrgen=jm", "\xE2\x82\xAC=e"}},
+      {"UTF-8 without a mark, invalid after the NUL", "\xC3\xBC=1\0\xFF"s, {"\xC3\xBC=1"}},
+      {"UTF-8 but for one byte stays ANSI", "\xC3\xBC=\xFC", {"\xC3\x83\xC2\xBC=\xC3\xBC"}},
+      {"truncated UTF-8 sequence stays ANSI", "a=\xC3", {"a=\xC3\x83"}},
       {"UTF-8 mark", "\xEF\xBB\xBFn\xC3\xBC=x\r\n", {"n\xC3\xBC=x"}},
       {"UTF-8 mark, NUL",
        "\xEF\xBB\xBF"
@@ -111,6 +118,11 @@ TEST_F(MappingLookUpTest, AuthorForUserFallsBackToTheUserName) {
   EXPECT_EQ(AuthorForUser(mappings, "TCUSER"), "svnuser");
   EXPECT_EQ(AuthorForUser(mappings, "ghost"), "");
   EXPECT_EQ(AuthorForUser(mappings, "Other"), "Other");
+}
+
+TEST_F(MappingLookUpTest, UnmarkedUtf8AuthorMapNoLongerMapsNothing) {
+  mappings.Authors.LoadFromBytes("j\xC3\xBCrgen=jmueller\n");  // as editors save it today
+  EXPECT_EQ(AuthorForUser(mappings, "J\xC3\x9CRGEN"), "jmueller");
 }
 
 TEST_F(MappingLookUpTest, MimeTypeForFileTakesTheExtensionAfterTheLastSeparator) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -177,9 +178,58 @@ TEST(FilesTest, PrivateFolderRemovesOnlyItself) {
   EXPECT_EQ(ReadFile(Join(parent / "outside", "target.txt")), "keep too");
 }
 
-TEST(FilesTest, PrivateFolderInMissingParentThrows) {
+TEST(FilesTest, PrivateFolderInMissingParentThrowsNamingIt) {
   ScratchDir dir;
-  EXPECT_THROW(platform::PrivateFolder(dir / "missing"), FileError);
+  const std::string missing = dir / "missing";
+  auto message = FileErrorOf([&] { platform::PrivateFolder folder(missing); });
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->rfind("cannot create a folder in '" + missing + "': ", 0), 0u) << *message;
+}
+
+// A temporary directory in letters that the ANSI code page lacks (a profile folder such as
+// C:\Users\Дмитрий) used to reach the client as "?"s, an invalid name.
+TEST(FilesTest, PrivateFolderOutsideTheAnsiCodePage) {
+  testing_support::ScopedEnv codePage("VARNEL_CODEPAGE", "CP1252");
+  ScratchDir dir;
+  const std::string parent = dir / "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9";
+  fs::create_directory(U8(parent));
+  ASSERT_NE(platform::AnsiToUtf8(platform::Utf8ToAnsi(parent)), parent)
+      << "the ANSI code page holds these letters";
+#ifdef _WIN32
+  // The client gets the short form, which names the same folder.
+  {
+    platform::PrivateFolder folder(parent);
+    const std::string path = folder.Path();
+    EXPECT_EQ(platform::AnsiToUtf8(platform::Utf8ToAnsi(path)), path);
+    WriteFile(Join(path, "checked-out.txt"), "x");
+    ASSERT_EQ(platform::ListDirectory(parent).size(), 1u);
+    EXPECT_EQ(ReadFile(Join(Join(parent, platform::ListDirectory(parent)[0]), "checked-out.txt")),
+              "x");
+  }
+#else
+  // No short form here: the run is told why, naming the folder.
+  auto message = FileErrorOf([&] { platform::PrivateFolder folder(parent); });
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->find("'" + parent + "'"), std::string::npos) << *message;
+  EXPECT_NE(message->find("ANSI code page"), std::string::npos) << *message;
+#endif
+  EXPECT_TRUE(platform::ListDirectory(parent).empty());
+}
+
+// Two runs on one output file both used to succeed, leaving a mix of both dumps.
+TEST(FilesTest, SecondWriterOfAnOutputFileFailsNamingItAndLeavesItWhole) {
+  ScratchDir dir;
+  const std::string path = dir / "out.svndump";
+  platform::OutputFile first(path);
+  first.Write("first", 5);
+  auto message = FileErrorOf([&] { platform::OutputFile second(path); });
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->rfind("cannot open file '" + path + "': ", 0), 0u) << *message;
+  first.Write(" run", 4);
+  first.Close();
+  EXPECT_EQ(ReadFile(path), "first run");
+  platform::OutputFile(path).Close();  // free again once closed
+  EXPECT_EQ(ReadFile(path), "");
 }
 
 }  // namespace
