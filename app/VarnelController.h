@@ -22,7 +22,7 @@ class VarnelView : public Host {
   // ButtonStart's caption and enabled state.
   virtual void SetStartButton(const std::string& caption, bool enabled) = 0;
   // ButtonSelectOutputFile, ButtonSelectRootID, ListBoxRootIDs and EditOutputFilename, in
-  // this order.
+  // this order; a view disables its own run options with them.
   virtual void SetRunControlsEnabled(bool enabled) = 0;
   // The text of EditOutputFilename, exactly as it stands.
   virtual std::string OutputFileName() const = 0;

@@ -21,6 +21,11 @@ enum ControlId : int {
   kButtonSelectOutputFile,
   kProgressBar1,
   kMemo1,
+  kGroupBoxOptions,
+  kLabelMaxGap,
+  kEditMaxGap,
+  kCheckRootFolders,
+  kButtonListAuthors,
   kCommandCopyLog = 200,  // the log pane's context menu and keys
   kCommandSelectAllLog,
 };

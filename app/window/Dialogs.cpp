@@ -69,17 +69,32 @@ std::optional<std::string> BrowseForTemporaryDirectory(HWND owner,
   return FromWide(path.data());
 }
 
-std::optional<std::string> AskOutputFileName(HWND owner, const std::string& fileName) {
+namespace {
+
+std::optional<std::string> AskSaveFileName(HWND owner, const std::string& fileName,
+                                           const wchar_t* filter, const wchar_t* defaultExtension) {
   std::vector<wchar_t> buffer(32768, L'\0');
   const std::wstring initial = ToWide(fileName);
   std::copy_n(initial.begin(), std::min(initial.size(), buffer.size() - 1), buffer.begin());
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter;
+  dialog.lpstrDefExt = defaultExtension;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
   dialog.Flags =
       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHAREAWARE | OFN_ENABLESIZING | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return FromWide(buffer.data());
+}
+
+}  // namespace
+
+std::optional<std::string> AskOutputFileName(HWND owner, const std::string& fileName) {
+  return AskSaveFileName(owner, fileName, nullptr, nullptr);
+}
+
+std::optional<std::string> AskAuthorListFileName(HWND owner, const std::string& fileName) {
+  return AskSaveFileName(owner, fileName, L"Text files (*.txt)\0*.txt\0All files\0*.*\0", L"txt");
 }

@@ -13,3 +13,7 @@ std::optional<std::string> BrowseForTemporaryDirectory(HWND owner,
 
 // The save-file dialog with `fileName` filled in. The chosen path, or nullopt on cancel.
 std::optional<std::string> AskOutputFileName(HWND owner, const std::string& fileName);
+
+// The save-file dialog for the author list: `fileName` filled in, text files offered first
+// and ".txt" added to a name without an extension. The chosen path, or nullopt on cancel.
+std::optional<std::string> AskAuthorListFileName(HWND owner, const std::string& fileName);

@@ -23,6 +23,10 @@ constexpr int kChangeMargin = 20;
 constexpr int kChangeTop = 15;
 constexpr int kChangeHeight = 24;
 constexpr int kProgressHeight = 17;
+constexpr int kLabelMaxGapWidth = 72;
+constexpr int kEditMaxGapWidth = 60;
+constexpr int kLabelGap = 4;
+constexpr int kCheckRootFoldersWidth = 110;
 
 // Rects never get a negative size when the window is made very small.
 LayoutRect Rect(int x, int y, int width, int height) {
@@ -72,14 +76,16 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi) {
              radioContent.width, s(kRadioItemHeight));
   }
 
-  // Panel1: the output-file group at the bottom, the temporary directory above it, the
-  // roots fill what is left.
+  // Panel1: the output-file group at the bottom, the temporary directory and the run
+  // options above it, the roots fill what is left.
   const LayoutRect inner1 = Deflate(l.Panel1, s(kBevel));
   l.GroupBoxOutputFile =
       Rect(inner1.x, inner1.Bottom() - s(kSmallGroupHeight), inner1.width, s(kSmallGroupHeight));
   l.GroupBoxTempDir = Rect(inner1.x, l.GroupBoxOutputFile.y - s(kSmallGroupHeight), inner1.width,
                            s(kSmallGroupHeight));
-  l.GroupBoxRootID = Rect(inner1.x, inner1.y, inner1.width, l.GroupBoxTempDir.y - inner1.y);
+  l.GroupBoxOptions = Rect(inner1.x, l.GroupBoxTempDir.y - s(kSmallGroupHeight), inner1.width,
+                           s(kSmallGroupHeight));
+  l.GroupBoxRootID = Rect(inner1.x, inner1.y, inner1.width, l.GroupBoxOptions.y - inner1.y);
 
   const LayoutRect rootContent =
       Rect(l.GroupBoxRootID.x + s(kGroupPadding), l.GroupBoxRootID.y + s(kGroupCaption),
@@ -107,5 +113,20 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi) {
   };
   placeEditAndButton(l.GroupBoxTempDir, l.EditTmpDir, l.ButtonSelectTmpDir);
   placeEditAndButton(l.GroupBoxOutputFile, l.EditOutputFilename, l.ButtonSelectOutputFile);
+
+  // The options in one row: the labelled max-gap edit and the check box from the left, the
+  // author-list button where the "Change" buttons stand. A narrow window clips the row's
+  // right part before anything overlaps the button.
+  const LayoutRect& options = l.GroupBoxOptions;
+  l.ButtonListAuthors = Rect(options.Right() - s(kGroupPadding) - s(kChangeWidth),
+                             options.y + s(kChangeTop), s(kChangeWidth), s(kChangeHeight));
+  const int rowY = options.y + s(kGroupCaption);
+  const int rowRight = l.ButtonListAuthors.x - s(kChangeMargin);
+  auto rowRect = [&](int x, int width) {
+    return Rect(x, rowY, std::min(width, rowRight - x), s(kEditHeight));
+  };
+  l.LabelMaxGap = rowRect(options.x + s(kGroupPadding), s(kLabelMaxGapWidth));
+  l.EditMaxGap = rowRect(l.LabelMaxGap.Right() + s(kLabelGap), s(kEditMaxGapWidth));
+  l.CheckRootFolders = rowRect(l.EditMaxGap.Right() + s(kChangeMargin), s(kCheckRootFoldersWidth));
   return l;
 }

@@ -21,6 +21,7 @@ struct FormLayout {
   std::array<LayoutRect, 4> RadioItems;
   LayoutRect ButtonStart;
   LayoutRect GroupBoxRootID, ListBoxRootIDs, ButtonSelectRootID, ButtonRemoveRootId;
+  LayoutRect GroupBoxOptions, LabelMaxGap, EditMaxGap, CheckRootFolders, ButtonListAuthors;
   LayoutRect GroupBoxTempDir, EditTmpDir, ButtonSelectTmpDir;
   LayoutRect GroupBoxOutputFile, EditOutputFilename, ButtonSelectOutputFile;
   LayoutRect ProgressBar1, Memo1;

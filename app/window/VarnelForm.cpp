@@ -3,13 +3,18 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "app/window/ControlIds.h"
 #include "app/window/Dialogs.h"
 #include "app/window/Dpi.h"
 #include "app/window/WinText.h"
+#include "model/AuthorList.h"
+#include "model/RunLog.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -52,6 +57,34 @@ void EnableIfChanged(HWND control, bool enabled) {
 }
 
 std::string LastErrorText() { return std::to_string(GetLastError()); }
+
+// The max-gap edit's rule, the command line's: a whole number of seconds from 1 to 2^31-1;
+// empty is no limit (0). Blanks around the number are no mistake in an edit box.
+std::optional<std::int32_t> ParseMaxGap(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return 0;
+  const std::string digits = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  if (digits.size() > 10) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// "authors.txt" in the folder of the output file, where the dump's other files are.
+std::string DefaultAuthorListName(const std::string& outputFileName) {
+  const std::size_t separator = outputFileName.find_last_of("\\/");
+  const std::string folder =
+      separator == std::string::npos ? std::string() : outputFileName.substr(0, separator + 1);
+  return folder + "authors.txt";
+}
+
+// How often the caption shows the progress: often enough to follow, rarely enough to cost
+// nothing against a revision.
+constexpr auto kCaptionInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -137,6 +170,13 @@ LRESULT TVarnelForm::OnCreate() {
   buttonRemoveRootId_ =
       CreateControl(WC_BUTTONW, L"Remove selected RootID",
                     BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | WS_DISABLED, kButtonRemoveRootId);
+  labelMaxGap_ = CreateControl(WC_STATICW, L"Max gap (s):", SS_LEFT | SS_CENTERIMAGE, kLabelMaxGap);
+  editMaxGap_ = CreateControl(WC_EDITW, L"", ES_AUTOHSCROLL | ES_NUMBER | WS_TABSTOP, kEditMaxGap,
+                              WS_EX_CLIENTEDGE);
+  checkRootFolders_ = CreateControl(WC_BUTTONW, L"Folder per root", BS_AUTOCHECKBOX | WS_TABSTOP,
+                                    kCheckRootFolders);
+  buttonListAuthors_ = CreateControl(WC_BUTTONW, L"List authors...",
+                                     BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, kButtonListAuthors);
   editTmpDir_ = CreateControl(WC_EDITW, L"EditTmpDir", ES_AUTOHSCROLL | WS_TABSTOP, kEditTmpDir,
                               WS_EX_CLIENTEDGE);
   buttonSelectTmpDir_ =
@@ -152,6 +192,7 @@ LRESULT TVarnelForm::OnCreate() {
   memo1_.Create(hwnd_, instance_, kMemo1);
   radioGroup1_ = CreateControl(WC_BUTTONW, L"Verbosity", BS_GROUPBOX, kRadioGroup1);
   groupBoxRootID_ = CreateControl(WC_BUTTONW, L"TC Root IDs", BS_GROUPBOX, kGroupBoxRootID);
+  groupBoxOptions_ = CreateControl(WC_BUTTONW, L"Options", BS_GROUPBOX, kGroupBoxOptions);
   groupBoxTempDir_ =
       CreateControl(WC_BUTTONW, L"Temporary Directory", BS_GROUPBOX, kGroupBoxTempDir);
   groupBoxOutputFile_ = CreateControl(WC_BUTTONW, L"Output File", BS_GROUPBOX, kGroupBoxOutputFile);
@@ -253,6 +294,7 @@ LRESULT TVarnelForm::OnCommand(int id, int code, HWND control) {
     case kButtonRemoveRootId:     ActionRemoveRootIDExecute(); break;
     case kButtonSelectTmpDir:     ButtonSelectTmpDirClick(); break;
     case kButtonSelectOutputFile: ButtonSelectOutputFileClick(); break;
+    case kButtonListAuthors:      ButtonListAuthorsClick(); break;
     case kRadioItemQuiet:         RadioGroup1Click(0); break;
     case kRadioItemNormal:        RadioGroup1Click(1); break;
     case kRadioItemDebug:         RadioGroup1Click(2); break;
@@ -300,7 +342,7 @@ void TVarnelForm::ApplyLayout() {
   GetClientRect(hwnd_, &client);
   layout_ = ComputeLayout(client.right - client.left, client.bottom - client.top, dpi_);
   const FormLayout& l = layout_;
-  HDWP positions = BeginDeferWindowPos(20);
+  HDWP positions = BeginDeferWindowPos(25);
   for (int i = 0; i < 4; ++i) MoveControl(positions, radioItems_[i], l.RadioItems[i]);
   MoveControl(positions, radioGroup1_, l.RadioGroup1);
   MoveControl(positions, buttonStart_, l.ButtonStart);
@@ -308,6 +350,11 @@ void TVarnelForm::ApplyLayout() {
   MoveControl(positions, listBoxRootIDs_, l.ListBoxRootIDs);
   MoveControl(positions, buttonSelectRootID_, l.ButtonSelectRootID);
   MoveControl(positions, buttonRemoveRootId_, l.ButtonRemoveRootId);
+  MoveControl(positions, groupBoxOptions_, l.GroupBoxOptions);
+  MoveControl(positions, labelMaxGap_, l.LabelMaxGap);
+  MoveControl(positions, editMaxGap_, l.EditMaxGap);
+  MoveControl(positions, checkRootFolders_, l.CheckRootFolders);
+  MoveControl(positions, buttonListAuthors_, l.ButtonListAuthors);
   MoveControl(positions, groupBoxTempDir_, l.GroupBoxTempDir);
   MoveControl(positions, editTmpDir_, l.EditTmpDir);
   MoveControl(positions, buttonSelectTmpDir_, l.ButtonSelectTmpDir);
@@ -332,7 +379,8 @@ LRESULT TVarnelForm::OnEraseBackground(HDC dc) {
   for (HWND control = GetWindow(hwnd_, GW_CHILD); control;
        control = GetWindow(control, GW_HWNDNEXT)) {
     const bool groupBox = control == radioGroup1_ || control == groupBoxRootID_ ||
-                          control == groupBoxTempDir_ || control == groupBoxOutputFile_;
+                          control == groupBoxOptions_ || control == groupBoxTempDir_ ||
+                          control == groupBoxOutputFile_;
     if (groupBox || !IsWindowVisible(control)) continue;
     RECT rect{};
     GetWindowRect(control, &rect);
@@ -389,16 +437,54 @@ bool TVarnelForm::ActionStartConversionUpdate() {
   return controller_.ActionStartConversionUpdate();
 }
 
+void TVarnelForm::AfterRun() {
+  // However the run ended, a close request made during it is honoured now.
+  UpdateActions();
+  if (closeRequested_ && !controller_.Running()) {
+    closeRequested_ = false;
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+  }
+}
+
+bool TVarnelForm::TakeRunOptions() {
+  const std::string maxGapText = GetWindowTextUtf8(editMaxGap_);
+  const std::optional<std::int32_t> maxGap = ParseMaxGap(maxGapText);
+  if (!maxGap) {
+    ShowError(
+        "Max gap (s) needs a whole number of seconds from 1 to 2147483647, or nothing for "
+        "no limit; '" +
+        maxGapText + "' is not one.");
+    SetFocus(editMaxGap_);
+    return false;
+  }
+  TRunSettings& settings = controller_.Settings();
+  settings.MaxGapSeconds = *maxGap;
+  settings.RootFolders = SendMessageW(checkRootFolders_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  settings.Resume = false;
+
+  // A dump that exists may be one a stopped run left: continuing it saves the hours spent.
+  const std::string output = OutputFileName();
+  if (!platform::FileExists(output)) return true;
+  const std::wstring question =
+      ToWide("The output file exists:\n\n" + output +
+             "\n\nContinue the dump in it where it stopped (Yes), or write it anew (No)?");
+  switch (
+      MessageBoxW(hwnd_, question.c_str(), kApplicationTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+      settings.Resume = true;
+      return true;
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TVarnelForm::ActionStartConversionExecute() {
   if (!ActionStartConversionUpdate()) return;
-  // However the run ends, a close request made during it is honoured now.
-  ScopeExit honourClose([this] {
-    UpdateActions();
-    if (closeRequested_ && !controller_.Running()) {
-      closeRequested_ = false;
-      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-    }
-  });
+  // A click during a run asks it to stop; the options belong to the next run.
+  if (!controller_.Running() && !TakeRunOptions()) return;
+  ScopeExit afterRun([this] { AfterRun(); });
   controller_.ActionStartConversionExecute();
 }
 
@@ -414,6 +500,23 @@ void TVarnelForm::ButtonSelectOutputFileClick() {
   if (fileName) SetOutputFileName(*fileName);
 }
 
+void TVarnelForm::ButtonListAuthorsClick() {
+  if (controller_.Running() || !ActionStartConversionUpdate()) return;
+  const auto fileName = AskAuthorListFileName(hwnd_, DefaultAuthorListName(OutputFileName()));
+  if (!fileName) return;
+  ScopeExit afterRun([this] { AfterRun(); });
+  std::vector<TAuthorEntry> authors;
+  controller_.ActionListAuthorsExecute(authors);
+  if (controller_.Outcome() != TRunOutcome::Finished) return;
+  // With a byte-order mark: how the mapping files beside the executable are read best.
+  const std::string text = "\xEF\xBB\xBF" + AuthorMapText(authors);
+  platform::OutputFile file(*fileName);
+  file.Write(text.data(), text.size());
+  file.Close();
+  for (const std::string& line : AuthorSummaryLines(authors)) LogLine(controller_.Data(), 1, line);
+  LogLine(controller_.Data(), 1, "Author list written to " + *fileName);
+}
+
 void TVarnelForm::RadioGroup1Click(int itemIndex) { controller_.RadioGroup1Click(itemIndex); }
 
 void TVarnelForm::UpdateActions() {
@@ -421,6 +524,7 @@ void TVarnelForm::UpdateActions() {
   const bool abortRequested = controller_.Running() && controller_.Data().Aborted;
   EnableIfChanged(buttonStart_, ActionStartConversionUpdate() && !abortRequested);
   EnableIfChanged(buttonRemoveRootId_, ActionRemoveRootIDUpdate());
+  EnableIfChanged(buttonListAuthors_, ActionStartConversionUpdate() && !controller_.Running());
 }
 
 // --- message pumping --------------------------------------------------------------------
@@ -476,6 +580,8 @@ void TVarnelForm::ClearLog() { memo1_.Clear(); }
 void TVarnelForm::SetProgressMaximum(std::int32_t maximum) {
   progressMaximum_ = maximum;
   shownProgressStep_ = -1;
+  progressClock_.Start(maximum);
+  captionShownAt_ = {};
   SendMessageW(progressBar1_, PBM_SETRANGE32, 0, maximum);
 }
 
@@ -484,6 +590,11 @@ void TVarnelForm::SetProgressPosition(std::int32_t position) {
   // run from spending its time painting.
   const std::int64_t step =
       progressMaximum_ > 0 ? std::int64_t{position} * 1000 / progressMaximum_ : position;
+  const auto now = std::chrono::steady_clock::now();
+  if (captionBeforeRun_ && now - captionShownAt_ >= kCaptionInterval) {
+    captionShownAt_ = now;
+    SetWindowTextUtf8(hwnd_, progressClock_.Text(position, now) + " - " + *captionBeforeRun_);
+  }
   if (step == shownProgressStep_ && position != progressMaximum_) return;
   shownProgressStep_ = step;
   SendMessageW(progressBar1_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
@@ -499,6 +610,16 @@ void TVarnelForm::SetRunControlsEnabled(bool enabled) {
   EnableWindow(buttonSelectRootID_, enabled);
   EnableWindow(listBoxRootIDs_, enabled);
   EnableWindow(editOutputFilename_, enabled);
+  EnableWindow(editMaxGap_, enabled);
+  EnableWindow(checkRootFolders_, enabled);
+  EnableWindow(buttonListAuthors_, enabled && ActionStartConversionUpdate());
+  // The run's progress shows in the caption until the run ends.
+  if (!enabled) {
+    captionBeforeRun_ = GetWindowTextUtf8(hwnd_);
+  } else if (captionBeforeRun_) {
+    SetWindowTextUtf8(hwnd_, *captionBeforeRun_);
+    captionBeforeRun_.reset();
+  }
 }
 
 std::string TVarnelForm::OutputFileName() const { return GetWindowTextUtf8(editOutputFilename_); }

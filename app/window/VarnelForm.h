@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <string>
 
+#include "app/ProgressText.h"
 #include "app/VarnelController.h"
 #include "app/window/Layout.h"
 #include "app/window/LogPane.h"
@@ -74,6 +77,12 @@ class TVarnelForm final : public VarnelView {
   bool ActionStartConversionUpdate();
   void ButtonSelectTmpDirClick();
   void ButtonSelectOutputFileClick();
+  void ButtonListAuthorsClick();
+  // The run options of the controls into the controller's settings; false, after saying
+  // why, when they do not make a run.
+  bool TakeRunOptions();
+  // Run on every way out of a run started from a button.
+  void AfterRun();
   void RadioGroup1Click(int itemIndex);
   void UpdateActions();
 
@@ -96,6 +105,11 @@ class TVarnelForm final : public VarnelView {
   HWND listBoxRootIDs_ = nullptr;
   HWND buttonSelectRootID_ = nullptr;
   HWND buttonRemoveRootId_ = nullptr;
+  HWND groupBoxOptions_ = nullptr;
+  HWND labelMaxGap_ = nullptr;
+  HWND editMaxGap_ = nullptr;
+  HWND checkRootFolders_ = nullptr;
+  HWND buttonListAuthors_ = nullptr;
   HWND groupBoxTempDir_ = nullptr;
   HWND editTmpDir_ = nullptr;
   HWND buttonSelectTmpDir_ = nullptr;
@@ -105,6 +119,10 @@ class TVarnelForm final : public VarnelView {
   HWND progressBar1_ = nullptr;
   std::int32_t progressMaximum_ = 0;
   std::int64_t shownProgressStep_ = -1;  // the thousandth of the range the bar shows
+  // During a run the caption shows the progress text; the caption before it comes back after.
+  TProgressClock progressClock_;
+  std::optional<std::string> captionBeforeRun_;
+  std::chrono::steady_clock::time_point captionShownAt_;
   LogPane memo1_;
 
   VarnelController controller_;  // declared last: destroyed first, while the view is whole

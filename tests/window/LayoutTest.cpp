@@ -21,6 +21,11 @@ std::vector<Named> AllRects(const FormLayout& l) {
           {"ListBoxRootIDs", l.ListBoxRootIDs},
           {"ButtonSelectRootID", l.ButtonSelectRootID},
           {"ButtonRemoveRootId", l.ButtonRemoveRootId},
+          {"GroupBoxOptions", l.GroupBoxOptions},
+          {"LabelMaxGap", l.LabelMaxGap},
+          {"EditMaxGap", l.EditMaxGap},
+          {"CheckRootFolders", l.CheckRootFolders},
+          {"ButtonListAuthors", l.ButtonListAuthors},
           {"GroupBoxTempDir", l.GroupBoxTempDir},
           {"EditTmpDir", l.EditTmpDir},
           {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
@@ -53,7 +58,9 @@ TEST(LayoutTest, DesignSizeAt96Dpi) {
   EXPECT_EQ(l.GroupBoxOutputFile.Bottom(), l.Panel1.Bottom() - 1);
   EXPECT_EQ(l.GroupBoxTempDir.height, 46);
   EXPECT_EQ(l.GroupBoxTempDir.Bottom(), l.GroupBoxOutputFile.y);
-  EXPECT_EQ(l.GroupBoxRootID.Bottom(), l.GroupBoxTempDir.y);
+  EXPECT_EQ(l.GroupBoxOptions.height, 46);
+  EXPECT_EQ(l.GroupBoxOptions.Bottom(), l.GroupBoxTempDir.y);
+  EXPECT_EQ(l.GroupBoxRootID.Bottom(), l.GroupBoxOptions.y);
   EXPECT_EQ(l.GroupBoxRootID.y, l.Panel1.y + 1);
 
   EXPECT_EQ(l.Panel3.width, 167);
@@ -78,6 +85,62 @@ TEST(LayoutTest, DesignSizeAt96Dpi) {
   EXPECT_TRUE(Inside(l.Panel3, l.GroupBoxRootID));
   EXPECT_TRUE(Inside(l.EditTmpDir, l.GroupBoxTempDir));
   EXPECT_TRUE(Inside(l.ButtonSelectOutputFile, l.GroupBoxOutputFile));
+  // The author-list button lines up with the "Change" buttons below it.
+  EXPECT_EQ(l.ButtonListAuthors.x, l.ButtonSelectTmpDir.x);
+  EXPECT_EQ(l.ButtonListAuthors.width, l.ButtonSelectTmpDir.width);
+}
+
+// Every control a user sees: what the window creates as a child, group boxes aside.
+std::vector<Named> Controls(const FormLayout& l) {
+  std::vector<Named> controls = {{"ButtonStart", l.ButtonStart},
+                                 {"ListBoxRootIDs", l.ListBoxRootIDs},
+                                 {"ButtonSelectRootID", l.ButtonSelectRootID},
+                                 {"ButtonRemoveRootId", l.ButtonRemoveRootId},
+                                 {"LabelMaxGap", l.LabelMaxGap},
+                                 {"EditMaxGap", l.EditMaxGap},
+                                 {"CheckRootFolders", l.CheckRootFolders},
+                                 {"ButtonListAuthors", l.ButtonListAuthors},
+                                 {"EditTmpDir", l.EditTmpDir},
+                                 {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
+                                 {"EditOutputFilename", l.EditOutputFilename},
+                                 {"ButtonSelectOutputFile", l.ButtonSelectOutputFile},
+                                 {"ProgressBar1", l.ProgressBar1},
+                                 {"Memo1", l.Memo1}};
+  for (const LayoutRect& item : l.RadioItems) controls.push_back({"RadioItem", item});
+  return controls;
+}
+
+bool Overlap(const LayoutRect& a, const LayoutRect& b) {
+  return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
+  for (const int dpi : {96, 144}) {
+    const FormLayout l = ComputeLayout(ScaleForDpi(kDesignClientWidth, dpi),
+                                       ScaleForDpi(kDesignClientHeight, dpi), dpi);
+    const std::vector<Named> controls = Controls(l);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      EXPECT_GT(controls[i].rect.width, 0) << controls[i].name << " at " << dpi;
+      EXPECT_GT(controls[i].rect.height, 0) << controls[i].name << " at " << dpi;
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(Overlap(controls[i].rect, controls[j].rect))
+            << controls[i].name << " and " << controls[j].name << " at " << dpi;
+      }
+    }
+    const std::vector<LayoutRect> groups = {l.RadioGroup1, l.GroupBoxRootID, l.GroupBoxOptions,
+                                            l.GroupBoxTempDir, l.GroupBoxOutputFile};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      for (std::size_t j = i + 1; j < groups.size(); ++j) {
+        EXPECT_FALSE(Overlap(groups[i], groups[j])) << i << " and " << j << " at " << dpi;
+      }
+    }
+    for (const LayoutRect& option :
+         {l.LabelMaxGap, l.EditMaxGap, l.CheckRootFolders, l.ButtonListAuthors}) {
+      EXPECT_TRUE(Inside(option, l.GroupBoxOptions)) << dpi;
+      // Below the group's caption, as the other groups' contents are.
+      EXPECT_GE(option.y, l.GroupBoxOptions.y + ScaleForDpi(15, dpi)) << dpi;
+    }
+  }
 }
 
 TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
@@ -104,6 +167,8 @@ TEST(LayoutTest, ScalesWithTheDpi) {
   EXPECT_EQ(l.Panel3.width, 251);
   EXPECT_EQ(l.ProgressBar1.height, 26);
   EXPECT_EQ(l.EditTmpDir.height, 33);
+  EXPECT_EQ(l.GroupBoxOptions.height, 69);
+  EXPECT_EQ(l.EditMaxGap.width, 90);
   EXPECT_EQ(l.Memo1.Bottom(), ScaleForDpi(626, 144));
 }
 

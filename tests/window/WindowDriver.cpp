@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   if (!WaitFor([&] { return IsWindowEnabled(start) != FALSE; })) {
     return Fail("no root was added");
   }
+  // An output left by an earlier picture would make Start ask whether to continue it.
+  DeleteFileW(Text(GetDlgItem(form, kEditOutputFilename)).c_str());
   PostMessageW(start, BM_CLICK, 0, 0);
   if (!WaitFor([&] { return Text(start) == L"Abort"; }) ||
       !WaitFor([&] { return Text(start) == L"Start Conversion"; })) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,8 +57,10 @@ constexpr const char* kRepository = R"({
   ]
 })";
 
-// Answers every message box of this thread with OK and records its text. Message boxes
-// run their own loop, which still dispatches this thread timer.
+// Answers every message box of this thread and records its text: with the next of
+// `answers`, else OK. Answers a save dialog likewise with the next of `fileNames` (else the
+// name it offers) and records the name it offered. Modal dialogs run their own loop, which
+// still dispatches this thread timer.
 class MessageBoxCatcher {
  public:
   MessageBoxCatcher() {
@@ -72,6 +75,9 @@ class MessageBoxCatcher {
   MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
 
   std::vector<std::string> texts;
+  std::deque<int> answers;
+  std::vector<std::string> offeredFileNames;
+  std::deque<std::string> fileNames;
 
  private:
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
@@ -84,7 +90,26 @@ class MessageBoxCatcher {
         !current_->answered_.insert(window).second) {
       return TRUE;
     }
-    current_->texts.push_back(GetWindowTextUtf8(GetDlgItem(window, 0xFFFF)));
+    if (HWND text = GetDlgItem(window, 0xFFFF)) {
+      current_->texts.push_back(GetWindowTextUtf8(text));
+      int answer = IDOK;
+      if (!current_->answers.empty()) {
+        answer = current_->answers.front();
+        current_->answers.pop_front();
+      }
+      PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+      return TRUE;
+    }
+    // The file name box of a save dialog: a combo box (cmb13) or an edit box (edt1).
+    HWND name = GetDlgItem(window, 0x47C);
+    if (!name) name = GetDlgItem(window, 0x480);
+    if (name) {
+      current_->offeredFileNames.push_back(GetWindowTextUtf8(name));
+      if (!current_->fileNames.empty()) {
+        SetWindowTextUtf8(name, current_->fileNames.front());
+        current_->fileNames.pop_front();
+      }
+    }
     PostMessageW(window, WM_COMMAND, IDOK, 0);
     return TRUE;
   }
@@ -225,10 +250,20 @@ class WindowTest : public ::testing::Test {
   void ExpectIdleControls() {
     EXPECT_EQ(Text(kButtonStart), "Start Conversion");
     EXPECT_TRUE(Enabled(kButtonStart));
-    for (int id :
-         {kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs, kEditOutputFilename}) {
-      EXPECT_TRUE(Enabled(id)) << id;
-    }
+    for (int id : kRunControls) EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_EQ(GetWindowTextUtf8(form_->Handle()), kCaption);
+  }
+
+  // What a run disables: the roots, the output file and the options.
+  static constexpr int kRunControls[] = {
+      kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs,
+      kEditOutputFilename,     kEditMaxGap,         kCheckRootFolders,
+      kButtonListAuthors};
+
+  // One click on Start and the run it makes.
+  void RunConversion() {
+    Click(kButtonStart);
+    Pump();
   }
 
   ScratchDir scratch_;
@@ -260,8 +295,15 @@ TEST_F(WindowTest, OpensWithItsCaptionControlsAndDesignSize) {
       {kButtonSelectTmpDir, "Change"},
       {kGroupBoxOutputFile, "Output File"},
       {kButtonSelectOutputFile, "Change"},
+      {kGroupBoxOptions, "Options"},
+      {kLabelMaxGap, "Max gap (s):"},
+      {kEditMaxGap, ""},
+      {kCheckRootFolders, "Folder per root"},
+      {kButtonListAuthors, "List authors..."},
   };
   for (const auto& [id, caption] : captions) EXPECT_EQ(Text(id), caption) << id;
+  EXPECT_EQ(SendMessageW(Item(kCheckRootFolders), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(Enabled(kButtonListAuthors));  // no root yet
   EXPECT_EQ(SendMessageW(Item(kRadioItemNormal), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(form_->Controller().Verbosity(), 1);
 
@@ -556,6 +598,194 @@ TEST_F(WindowTest, LogPaneHoldsAMillionLines) {
   wchar_t last[128] = {};
   ListView_GetItemText(Item(kMemo1), 999999, 0, last, 128);
   EXPECT_EQ(FromWide(last), "Writing node /trunk/some/folder/file999999.txt");
+}
+
+TEST_F(WindowTest, ARunDisablesTheOptionsAndShowsItsProgressInTheCaption) {
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  SetOutputFile(OutputFile());
+  ASSERT_TRUE(Enabled(kButtonListAuthors));
+  std::vector<int> enabledDuringRun;
+  std::string captionDuringRun;
+  ProgressHook hook(Item(kProgressBar1), [&] {
+    form_->Idle();  // the idle re-evaluation must not enable them again
+    for (int id : kRunControls) {
+      if (Enabled(id)) enabledDuringRun.push_back(id);
+    }
+    captionDuringRun = GetWindowTextUtf8(form_->Handle());
+  });
+  RunConversion();
+  EXPECT_EQ(enabledDuringRun, std::vector<int>());
+  // File revisions done of the total; the rate and time left follow once they can be told.
+  EXPECT_EQ(captionDuringRun.find(" of 5 file revisions"), 1u) << captionDuringRun;
+  EXPECT_NE(captionDuringRun.find(std::string(" - ") + kCaption), std::string::npos)
+      << captionDuringRun;
+  EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
+  ExpectIdleControls();
+}
+
+TEST_F(WindowTest, AnInvalidMaxGapIsRefusedWithoutARun) {
+  OpenForm();
+  AddRoot("1");
+  SetOutputFile(OutputFile());
+  for (const char* text : {"abc", "0", "-5", "2147483648", "12 34"}) {
+    SCOPED_TRACE(text);
+    SetWindowTextUtf8(Item(kEditMaxGap), text);
+    RunConversion();
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_EQ(boxes_.texts[0],
+              std::string("Max gap (s) needs a whole number of seconds from 1 to 2147483647, or "
+                          "nothing for no limit; '") +
+                  text + "' is not one.");
+    boxes_.texts.clear();
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"RootID=1"});  // no run cleared the log
+    EXPECT_FALSE(platform::FileExists(OutputFile()));
+    ExpectIdleControls();
+  }
+}
+
+// One file whose three check-ins share author and comment: one revision, unless a gap of
+// more than ten minutes splits them.
+constexpr const char* kSpacedRepository = R"({
+  "connection": "Test server", "user": "tester", "views": ["Main"], "activeView": 0,
+  "folders": [{"id": 1, "parent": 0, "name": "Alpha"}],
+  "files": [
+    {"id": 10, "parent": 1, "name": "a.txt", "revisions": [
+      {"id": 100, "name": "1.1", "author": "ann", "comments": "work", "time": "2010-01-01T10:00:00", "text": "1\n"},
+      {"id": 101, "name": "1.2", "author": "ann", "comments": "work", "time": "2010-01-01T10:05:00", "text": "2\n"},
+      {"id": 102, "name": "1.3", "author": "ann", "comments": "work", "time": "2010-01-01T12:00:00", "text": "3\n"}]}
+  ]
+})";
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+struct OptionCase {
+  const char* name;
+  const char* maxGap;
+  bool rootFolders;
+  const char* cliOption;
+  int revisions;  // revision 0 not counted
+  const char* nodePath;
+};
+
+// The options make the window write what the command line writes with them.
+TEST_F(WindowTest, MaxGapAndFolderPerRootWriteTheCommandLinesDump) {
+  testing_support::WriteFile(testing_support::Join(repositoryDir_, "repository.json"),
+                             kSpacedRepository);
+  const std::vector<OptionCase> cases = {
+      {"max gap", "600", false, "--max-gap 600", 2, "Node-path: trunk/a.txt\n"},
+      {"folder per root", "", true, "--root-folders", 1, "Node-path: trunk/Alpha/a.txt\n"},
+  };
+  OpenForm();
+  AddRoot("1");
+  const std::string cli = testing_support::Join(testing_support::BinDir(), "varnel-cli.exe");
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string windowOutput = testing_support::Join(scratch_.Path(), c.name);
+    SetOutputFile(windowOutput);
+    SetWindowTextUtf8(Item(kEditMaxGap), c.maxGap);
+    SendMessageW(Item(kCheckRootFolders), BM_SETCHECK, c.rootFolders ? BST_CHECKED : BST_UNCHECKED,
+                 0);
+    RunConversion();
+    ASSERT_EQ(LogLines().back(), "Conversion finished successfully");
+    const std::string dump = testing_support::ReadFile(windowOutput);
+    EXPECT_EQ(CountOf(dump, "Revision-number: "), c.revisions + 1);
+    EXPECT_EQ(CountOf(dump, c.nodePath), 3);  // a node per file revision
+
+    // The command line names a browsed root by its display text, as the window does.
+    ScopedEnv browse("TCSIM_BROWSE", "1");
+    const std::string cliOutput = windowOutput + ".cli";
+    ASSERT_EQ(RunAndWait("\"" + cli + "\" --browse " + c.cliOption + " --output \"" + cliOutput +
+                         "\" --temp \"" + tempDir_ + "\""),
+              0u);
+    EXPECT_TRUE(dump == testing_support::ReadFile(cliOutput));
+  }
+}
+
+TEST_F(WindowTest, ListAuthorsWritesTheAuthorMapBesideTheOutputFile) {
+  mappings_.Authors.LoadFromBytes("ann=Ann Smith\n");
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  SetOutputFile(OutputFile());
+  Click(kButtonListAuthors);
+  Pump();
+  const std::string authors = testing_support::Join(scratch_.Path(), "authors.txt");
+  // The dialog may show the folder apart from the name; the file written says where it was.
+  ASSERT_EQ(boxes_.offeredFileNames.size(), 1u);
+  const std::string& offered = boxes_.offeredFileNames[0];
+  EXPECT_EQ(offered.substr(offered.find_last_of('\\') + 1), "authors.txt") << offered;
+  EXPECT_EQ(testing_support::ReadFile(authors),
+            "\xEF\xBB\xBF"
+            "ann=Ann Smith\nbob=bob\n");
+  EXPECT_FALSE(platform::FileExists(OutputFile()));  // nothing converted
+  EXPECT_EQ(LogLines().back(), "Author list written to " + authors);
+  ExpectIdleControls();
+
+  // Another name chosen in the dialog is where the list goes.
+  const std::string chosen = testing_support::Join(scratch_.Path(), "team.txt");
+  boxes_.fileNames.push_back(chosen);
+  Click(kButtonListAuthors);
+  Pump();
+  EXPECT_EQ(testing_support::ReadFile(chosen), testing_support::ReadFile(authors));
+}
+
+struct ContinueCase {
+  const char* name;
+  int answer;
+  bool runs;
+  bool continues;
+};
+
+// Start asks what to do with an output file that exists: continue the dump a stopped run
+// left, write it anew, or not start.
+TEST_F(WindowTest, AnExistingOutputAsksAndContinueFinishesTheStoppedDump) {
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  const std::string reference = testing_support::Join(scratch_.Path(), "reference.svndump");
+  SetOutputFile(reference);
+  RunConversion();
+  const std::string whole = testing_support::ReadFile(reference);
+  ASSERT_EQ(CountOf(whole, "Revision-number: "), 6);
+
+  const std::vector<ContinueCase> cases = {
+      {"continue", IDYES, true, true},
+      {"write anew", IDNO, true, false},
+      {"cancel", IDCANCEL, false, false},
+  };
+  for (const ContinueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(ToWide(OutputFile()).c_str());
+    SetOutputFile(OutputFile());
+    {
+      ProgressHook hook(Item(kProgressBar1),
+                        [&] { PostMessageW(Item(kButtonStart), BM_CLICK, 0, 0); });
+      RunConversion();
+    }
+    ASSERT_EQ(LogLines().back(), "Conversion aborted");
+    const std::string stopped = testing_support::ReadFile(OutputFile());
+    ASSERT_LT(stopped.size(), whole.size());
+    ASSERT_TRUE(boxes_.texts.empty());
+
+    boxes_.answers.push_back(c.answer);
+    RunConversion();
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_EQ(boxes_.texts[0], "The output file exists:\n\n" + OutputFile() +
+                                   "\n\nContinue the dump in it where it stopped (Yes), or write "
+                                   "it anew (No)?");
+    boxes_.texts.clear();
+    EXPECT_EQ(LogLines().back(),
+              c.runs ? "Conversion finished successfully" : "Conversion aborted");
+    EXPECT_EQ(CountLinesStartingWith("Continuing after revision "), c.continues ? 1 : 0);
+    EXPECT_TRUE(testing_support::ReadFile(OutputFile()) == (c.runs ? whole : stopped));
+    ExpectIdleControls();
+  }
 }
 
 }  // namespace
