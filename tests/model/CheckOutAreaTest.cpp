@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/CheckOut.h"
+#include "platform/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testing_support::RecordingHost;
+using testing_support::ScratchDir;
+
+#ifndef _WIN32
+// A file that nobody may delete, not even root, while the object lives: the immutable
+// attribute of Linux file systems, set and cleared through chattr.
+class UndeletableFile {
+ public:
+  explicit UndeletableFile(const std::string& path) : path_(path) {
+    testing_support::WriteFile(path, "held");
+    set_ = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~UndeletableFile() { Release(); }
+  UndeletableFile(const UndeletableFile&) = delete;
+  UndeletableFile& operator=(const UndeletableFile&) = delete;
+  bool Set() const { return set_; }
+  void Release() {
+    if (set_) std::system(("chattr -i '" + path_ + "'").c_str());
+    set_ = false;
+  }
+
+ private:
+  std::string path_;
+  bool set_ = false;
+};
+
+// A scanner holding a fresh file open is what makes this happen on Windows.
+TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
+  ScratchDir temp;
+  RecordingHost host;
+  TCallbackData data;
+  data.host = &host;
+  data.TempDir = temp.Path();
+  {
+    TCheckOutArea area(data);
+    const std::string first = area.Folder().Path();
+    UndeletableFile stuck(testing_support::Join(first, "main.c"));
+    if (!stuck.Set()) GTEST_SKIP() << "this file system keeps no immutable attribute";
+    area.Empty();
+    const std::string fresh = area.Folder().Path();
+    EXPECT_NE(fresh, first);
+    EXPECT_TRUE(platform::DirectoryExists(fresh));
+    EXPECT_TRUE(platform::ListDirectory(fresh).empty());
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_NE(host.lines[0].find(first), std::string::npos) << host.lines[0];
+    EXPECT_NE(host.lines[0].find("; going on in a fresh check-out folder"), std::string::npos)
+        << host.lines[0];
+    // Once the file lets go, the end of the run removes both folders.
+    stuck.Release();
+  }
+  EXPECT_EQ(platform::ListDirectory(temp.Path()), std::vector<std::string>());
+}
+#endif
+
+}  // namespace
