@@ -483,20 +483,32 @@ std::vector<HistoryCase> HistoryCases() {
                       {"lib-2/y.txt", "y"},
                       {"notes-2.txt", "n"}}}}});
 
+  // Names that the code page folds to one: on Windows "?" cannot stand in a file name, so
+  // the stand-in cannot check them out there.
+#ifdef _WIN32
+  const std::string foldedFiles[2] = {"", ""};
+  const std::vector<std::string> foldedLine;
+#else
+  const std::string foldedFiles[2] = {
+      "," + File(12, 1, "x\\u0100.txt", Rev(120, "1.1", "ann", "one", jan, "x1")),
+      "," + File(22, 2, "x\\u0101.txt", Rev(220, "1.1", "ann", "two", feb, "x2"))};
+  const std::vector<std::string> foldedLine = {
+      "Files 12, 22 meet at \"trunk/x?.txt\": their revisions follow one another there"};
+#endif
+  std::vector<std::string> meetingLines = {
+      "Files 10, 20 meet at \"trunk/README.txt\": their revisions follow one another there",
+      "Files 11, 21 meet at \"trunk/Read.me\": their revisions follow one another there"};
+  meetingLines.insert(meetingLines.end(), foldedLine.begin(), foldedLine.end());
   cases.push_back(
       {"different files meeting at one path once went unmentioned",
        std::string(R"({"folders": [)") + kTwoRoots + R"(], "files": [)" +
            File(10, 1, "README.txt", Rev(100, "1.1", "ann", "one", jan, "p")) + "," +
-           File(11, 1, "Read.me", Rev(110, "1.1", "ann", "one", jan, "r1")) + "," +
-           File(12, 1, "x\\u0100.txt", Rev(120, "1.1", "ann", "one", jan, "x1")) + "," +
+           File(11, 1, "Read.me", Rev(110, "1.1", "ann", "one", jan, "r1")) + foldedFiles[0] + "," +
            File(20, 2, "README.txt", Rev(200, "1.1", "ann", "two", feb, "q")) + "," +
-           File(21, 2, "READ.ME", Rev(210, "1.1", "ann", "two", feb, "r2")) + "," +
-           File(22, 2, "x\\u0101.txt", Rev(220, "1.1", "ann", "two", feb, "x2")) + "]}",
+           File(21, 2, "READ.ME", Rev(210, "1.1", "ann", "two", feb, "r2")) + foldedFiles[1] + "]}",
        {1, 2},
        true,
-       {"Files 10, 20 meet at \"trunk/README.txt\": their revisions follow one another there",
-        "Files 11, 21 meet at \"trunk/Read.me\": their revisions follow one another there",
-        "Files 12, 22 meet at \"trunk/x?.txt\": their revisions follow one another there"},
+       meetingLines,
        {{"one", "ann", jan, "trunk", {{"README.txt", "p"}, {"Read.me", "r1"}, {"x?.txt", "x1"}}},
         {"two", "ann", feb, "trunk", {{"README.txt", "q"}, {"Read.me", "r2"}, {"x?.txt", "x2"}}}}});
 

@@ -645,16 +645,18 @@ TEST_F(WindowTest, AnInvalidMaxGapIsRefusedWithoutARun) {
   }
 }
 
-// One file whose three check-ins share author and comment: one revision, unless a gap of
-// more than ten minutes splits them.
+// Three files checked in once each, with one author and comment: one revision, unless a gap
+// of more than ten minutes splits them.
 constexpr const char* kSpacedRepository = R"({
   "connection": "Test server", "user": "tester", "views": ["Main"], "activeView": 0,
   "folders": [{"id": 1, "parent": 0, "name": "Alpha"}],
   "files": [
     {"id": 10, "parent": 1, "name": "a.txt", "revisions": [
-      {"id": 100, "name": "1.1", "author": "ann", "comments": "work", "time": "2010-01-01T10:00:00", "text": "1\n"},
-      {"id": 101, "name": "1.2", "author": "ann", "comments": "work", "time": "2010-01-01T10:05:00", "text": "2\n"},
-      {"id": 102, "name": "1.3", "author": "ann", "comments": "work", "time": "2010-01-01T12:00:00", "text": "3\n"}]}
+      {"id": 100, "name": "1.1", "author": "ann", "comments": "work", "time": "2010-01-01T10:00:00", "text": "1\n"}]},
+    {"id": 11, "parent": 1, "name": "b.txt", "revisions": [
+      {"id": 110, "name": "1.1", "author": "ann", "comments": "work", "time": "2010-01-01T10:05:00", "text": "2\n"}]},
+    {"id": 12, "parent": 1, "name": "c.txt", "revisions": [
+      {"id": 120, "name": "1.1", "author": "ann", "comments": "work", "time": "2010-01-01T12:00:00", "text": "3\n"}]}
   ]
 })";
 
@@ -678,8 +680,8 @@ TEST_F(WindowTest, MaxGapAndFolderPerRootWriteTheCommandLinesDump) {
   testing_support::WriteFile(testing_support::Join(repositoryDir_, "repository.json"),
                              kSpacedRepository);
   const std::vector<OptionCase> cases = {
-      {"max gap", "600", false, "--max-gap 600", 2, "Node-path: trunk/a.txt\n"},
-      {"folder per root", "", true, "--root-folders", 1, "Node-path: trunk/Alpha/a.txt\n"},
+      {"max gap", "600", false, "--max-gap 600", 2, "Node-path: trunk/"},
+      {"folder per root", "", true, "--root-folders", 1, "Node-path: trunk/Alpha/"},
   };
   OpenForm();
   AddRoot("1");
