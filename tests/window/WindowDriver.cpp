@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr DWORD kTimeoutMs = 120000;
+// The 32-bit window runs on an emulated processor here: minutes on a busy machine.
+constexpr DWORD kTimeoutMs = 600000;
 
 std::wstring Text(HWND window) {
   wchar_t buffer[256] = {};

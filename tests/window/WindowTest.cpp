@@ -586,11 +586,26 @@ TEST_F(WindowTest, LogPaneSplitsLinesAndCopiesTheSelection) {
   EXPECT_EQ(clipboardText(), "first\r\nsecond\r\nthird\r\nfourth\r\n");
 }
 
-// The pane holds a run's worth of lines; how fast it fills is measured in bench/.
+// The pane holds a run's worth of lines; how fast it fills is measured in bench/. On the
+// 32-bit build's emulated processor one redraw of the pane takes longer than the pane waits
+// between redraws, so a line at a time would redraw it for every line: there the lines come
+// a thousand to a call.
+#ifdef _WIN64
+constexpr int kLinesPerCall = 1;
+#else
+constexpr int kLinesPerCall = 1000;
+#endif
+
 TEST_F(WindowTest, LogPaneHoldsAMillionLines) {
   OpenForm();
+  std::string lines;
   for (int i = 0; i < 1000000; ++i) {
-    form_->AppendLogLine("Writing node /trunk/some/folder/file" + std::to_string(i) + ".txt");
+    if (!lines.empty()) lines += "\r\n";
+    lines += "Writing node /trunk/some/folder/file" + std::to_string(i) + ".txt";
+    if ((i + 1) % kLinesPerCall == 0) {
+      form_->AppendLogLine(lines);
+      lines.clear();
+    }
     if (i % 1000 == 0) form_->ProcessMessages();
   }
   Pump();
