@@ -16,8 +16,26 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file was to be made anew, and an entry of that name is there already.
+class FileExistsError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 bool FileExists(const std::string& path);  // a file, not a directory
 bool DirectoryExists(const std::string& path);
+
+// What a file is at one moment, from a single look at it: whether it is a file (not a
+// directory), its size and its last-write time in the system's own units.
+// Equal stamps mean the file can be taken for unchanged.
+struct FileStamp {
+  bool isFile = false;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOfFile(const std::string& path);  // all zero when there is no such file
 
 // Names (not paths) of the entries of `dir`, "." and ".." left out, sorted by name.
 // Throws FileError when the directory cannot be listed.
@@ -44,6 +62,10 @@ class OutputFile {
   // An existing file kept up to its first `keepBytes` bytes, the rest cut off, and written on
   // from there.
   OutputFile(const std::string& path, std::uint64_t keepBytes);
+  // A file made anew. When an entry of that name is there (a link too, even a broken one),
+  // throws FileExistsError and leaves it as it is.
+  struct NewOnly {};
+  OutputFile(const std::string& path, NewOnly);
   ~OutputFile();  // closes without reporting; call Close() to learn of failures
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

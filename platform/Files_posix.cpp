@@ -151,6 +151,13 @@ bool DirectoryExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+FileStamp StampOfFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
+  return {true, static_cast<std::uint64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 std::vector<std::string> ListDirectory(const std::string& dir) {
   Descriptor fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() < 0) Fail("list directory", dir, errno);
@@ -162,9 +169,36 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
 }
 
 std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
+  std::vector<DirectoryEntry> entries;
+  // The kind of an entry that the listing leaves open, looked up with the entry's name.
+  auto add = [&entries](int dirFd, const char* name, unsigned char type) {
+    if (IsDotOrDotDot(name)) return;
+    bool isFile = type != DT_DIR;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      struct stat info {};
+      isFile = fstatat(dirFd, name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
+    }
+    entries.push_back({name, isFile});
+  };
+#if defined(__linux__)
+  // Read straight from the descriptor: opendir() would look at the folder once more, and
+  // this runs once per check-out.
+  Descriptor fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Get() < 0) Fail("list directory", dir, errno);
+  alignas(dirent64) char buffer[16384];
+  for (;;) {
+    const ssize_t got = getdents64(fd.Get(), buffer, sizeof buffer);
+    if (got < 0) Fail("list directory", dir, errno);
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      add(fd.Get(), entry->d_name, entry->d_type);
+      at += entry->d_reclen;
+    }
+  }
+#else
   DirectoryStream stream(opendir(dir.c_str()));
   if (stream.Get() == nullptr) Fail("list directory", dir, errno);
-  std::vector<DirectoryEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(stream.Get());
@@ -172,14 +206,9 @@ std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
       if (errno != 0) Fail("list directory", dir, errno);
       break;
     }
-    if (IsDotOrDotDot(entry->d_name)) continue;
-    bool isFile = entry->d_type != DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat info {};
-      isFile = fstatat(dirfd(stream.Get()), entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
-    }
-    entries.push_back({entry->d_name, isFile});
+    add(dirfd(stream.Get()), entry->d_name, entry->d_type);
   }
+#endif
   std::sort(entries.begin(), entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return entries;
@@ -232,6 +261,18 @@ OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_
   handle_ = fd;
   if (ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) Fail("cut file", path_, errno);
   if (lseek(fd, 0, SEEK_END) < 0) Fail("seek in file", path_, errno);
+}
+
+OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) {
+    throw FileExistsError("cannot create file '" + path_ + "': " + Reason(errno));
+  }
+  if (fd < 0) Fail("create file", path_, errno);
+  handle_ = fd;
 }
 
 OutputFile::~OutputFile() {

@@ -123,6 +123,18 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+FileStamp StampOfFile(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(win32::Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return {};
+  }
+  auto join = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  return {true, join(data.nFileSizeHigh, data.nFileSizeLow),
+          static_cast<std::int64_t>(
+              join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime))};
+}
+
 std::vector<std::string> ListDirectory(const std::string& dir) {
   std::vector<std::string> names;
   const DWORD attributes = GetFileAttributesW(win32::Widen(dir).c_str());
@@ -181,6 +193,19 @@ OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_
   if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
     Fail("cut file", path_, GetLastError());
   }
+}
+
+OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
+  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      throw FileExistsError("cannot create file '" + path_ + "': " + win32::ErrorText(error));
+    }
+    Fail("create file", path_, error);
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
 OutputFile::~OutputFile() {

@@ -57,6 +57,16 @@ void MakeReadOnly(const fs::path& path) {
                   fs::perm_options::remove, ec);
 }
 
+bool Exists(const fs::path& path) {  // links not followed
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 bool RemoveExisting(const fs::path& path) {
   std::error_code ec;
   fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
@@ -78,8 +88,7 @@ std::int32_t CheckOutFile(const LoadedRepository& loaded, std::uint32_t fileId,
   if (info->LocalPath == nullptr) return kFolderNotFound;
 
   fs::path folder = TargetFolder(info->LocalPath);
-  std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec)) return kFolderNotFound;
+  if (folder.empty()) return kFolderNotFound;
 
   std::vector<Output> outputs;
   const std::string& ownName = revision->writtenAs.value_or(file->name);
@@ -87,17 +96,27 @@ std::int32_t CheckOutFile(const LoadedRepository& loaded, std::uint32_t fileId,
   for (const AlsoFile& also : revision->also) {
     outputs.push_back({folder / NameOnDisk(also.name), &also.content});
   }
-  // Decide about every existing file before writing any, so a refusal leaves nothing behind.
-  for (const Output& output : outputs) {
-    if (fs::exists(fs::symlink_status(output.target, ec)) && !info->Overwrite) return kFileExists;
+  // Without leave to overwrite, every name is checked before anything is written, so that a
+  // refusal leaves nothing behind.
+  if (!info->Overwrite) {
+    for (const Output& output : outputs) {
+      if (Exists(output.target)) return kFileExists;
+    }
   }
   for (const Output& output : outputs) {
-    if (fs::exists(fs::symlink_status(output.target, ec)) && !RemoveExisting(output.target)) {
-      return kFileOperationFailed;
+    Written written = WriteContent(*output.content, loaded.folder, output.target);
+    // Windows shows a folder of that name as a failure rather than as a name taken.
+    if (written != Written::kWritten && info->Overwrite && Exists(output.target)) {
+      if (!RemoveExisting(output.target)) return kFileOperationFailed;
+      written = WriteContent(*output.content, loaded.folder, output.target);
     }
-    if (!WriteContent(*output.content, loaded.folder, output.target)) return kFileOperationFailed;
+    if (written == Written::kNameTaken) return info->Overwrite ? kFileOperationFailed : kFileExists;
+    // A missing folder shows only here, as a file that cannot be made.
+    if (written == Written::kFailed)
+      return IsFolder(folder) ? kFileOperationFailed : kFolderNotFound;
     if (file->readOnly) MakeReadOnly(output.target);
   }
+  if (outputs.empty() && !IsFolder(folder)) return kFolderNotFound;
 
   if (revisionId != nullptr) *revisionId = revision->reportedId;
   PutText(info->Comments, tcabi::kCheckOutCommentsSize, revision->comments);

@@ -1,10 +1,11 @@
 #include "tcsim/Content.h"
 
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "platform/Files.h"
 #include "tcsim/Crc32.h"
 #include "tcsim/FsPath.h"
 
@@ -12,93 +13,149 @@ namespace tcsim {
 
 namespace fs = std::filesystem;
 
+// What is known of one content file for as long as its stamp stays the same.
+struct KnownContentFile {
+  platform::FileStamp stamp;
+  std::optional<std::uint32_t> crc;
+  std::optional<std::string> bytes;  // a small file's bytes
+};
+
 namespace {
 
-fs::path SourceOf(const Content& content, const fs::path& folder) {
-  return folder / PathFromUtf8(content.relativePath);
+// Small content files are kept in memory, up to this much in all: a repository whose
+// revisions share a few files then costs no read per check-out.
+constexpr std::uint64_t kKeptFileSize = 64 * 1024;
+constexpr std::uint64_t kKeptInAll = 64 * 1024 * 1024;
+
+struct KnownFiles {
+  std::unordered_map<std::string, KnownContentFile> byPath;  // by UTF-8 path
+  std::uint64_t keptBytes = 0;
+};
+
+KnownFiles& TheKnownFiles() {
+  static KnownFiles known;
+  return known;
+}
+
+std::string SourceOf(const Content& content, const fs::path& folder) {
+  return Utf8FromPath(folder / PathFromUtf8(content.relativePath));
+}
+
+// The content file as it is now, from one look at it: what was learnt of it before is kept
+// only while that look is the same.
+KnownContentFile& LookAt(const std::string& source) {
+  KnownFiles& known = TheKnownFiles();
+  const platform::FileStamp stamp = platform::StampOfFile(source);
+  KnownContentFile& entry = known.byPath[source];
+  if (!(entry.stamp == stamp)) {
+    if (entry.bytes) known.keptBytes -= entry.bytes->size();
+    entry = KnownContentFile{stamp, std::nullopt, std::nullopt};
+  }
+  return entry;
 }
 
 // Hands the content file to `sink` chunk by chunk; false on a read error.
 template <typename Sink>
-bool ForEachChunk(const fs::path& source, Sink sink) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
-  // Not zeroed: it is filled before it is read, and zeroing a chunk per check-out cost more
-  // than the check-out.
-  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
-  for (;;) {
-    in.read(buffer.get(), static_cast<std::streamsize>(kCopyChunk));
-    std::streamsize got = in.gcount();
-    if (got > 0 && !sink(buffer.get(), static_cast<std::size_t>(got))) return false;
-    if (!in) return in.eof() && !in.bad();
+bool ForEachChunk(const std::string& source, Sink sink) {
+  try {
+    platform::InputFile in(source);
+    // Not zeroed: it is filled before it is read, and zeroing a chunk per check-out cost more
+    // than the check-out.
+    auto buffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
+    while (std::size_t got = in.Read(buffer.get(), kCopyChunk)) {
+      if (!sink(buffer.get(), got)) return false;
+    }
+    return true;
+  } catch (const platform::FileError&) {
+    return false;
   }
+}
+
+// Reads the file once for its CRC, keeping its bytes when it is small and there is room.
+bool Learn(const std::string& source, KnownContentFile& entry) {
+  KnownFiles& known = TheKnownFiles();
+  const bool keep =
+      entry.stamp.size <= kKeptFileSize && known.keptBytes + entry.stamp.size <= kKeptInAll;
+  std::string bytes;
+  Crc32 crc;
+  const bool ok = ForEachChunk(source, [&](const char* data, std::size_t size) {
+    crc.Update(data, size);
+    if (keep) bytes.append(data, size);
+    return true;
+  });
+  if (!ok) return false;
+  entry.crc = crc.Value();
+  // A file that changed size while it was read is not taken for known.
+  if (keep && bytes.size() == entry.stamp.size) {
+    known.keptBytes += bytes.size();
+    entry.bytes = std::move(bytes);
+  }
+  return true;
 }
 
 }  // namespace
 
-std::uint64_t ContentSize(const Content& content, const fs::path& folder) {
-  if (!content.fromFile) return content.bytes.size();
-  std::error_code ec;
-  std::uintmax_t size = fs::file_size(SourceOf(content, folder), ec);
-  return ec ? 0 : size;
+KnownContentFile& ContentFacts::Look(const Content& content) {
+  auto [at, added] = looked_.try_emplace(content.relativePath, nullptr);
+  if (added) at->second = &LookAt(SourceOf(content, folder_));
+  return *at->second;
 }
 
-std::uint32_t ContentCrc(const Content& content, const fs::path& folder) {
-  Crc32 crc;
+std::uint64_t ContentFacts::Size(const Content& content) {
+  if (!content.fromFile) return content.bytes.size();
+  return Look(content).stamp.size;
+}
+
+std::uint32_t ContentFacts::Crc(const Content& content) {
   if (!content.fromFile) {
+    Crc32 crc;
     crc.Update(content.bytes.data(), content.bytes.size());
     return crc.Value();
   }
-  // Many revisions may name one content file: its CRC is read once for as long as its size
-  // and time stay the same.
-  struct Known {
-    std::uintmax_t size;
-    fs::file_time_type time;
-    std::uint32_t crc;
-  };
-  static std::unordered_map<std::string, Known> known;
-  const fs::path source = SourceOf(content, folder);
-  std::error_code ec;
-  const fs::directory_entry entry(source, ec);
-  const std::uintmax_t size = ec ? 0 : entry.file_size(ec);
-  const fs::file_time_type time = ec ? fs::file_time_type() : entry.last_write_time(ec);
-  if (!ec) {
-    const auto found = known.find(source.string());
-    if (found != known.end() && found->second.size == size && found->second.time == time) {
-      return found->second.crc;
-    }
-  }
-  bool ok = ForEachChunk(source, [&](const char* data, std::size_t size) {
-    crc.Update(data, size);
-    return true;
-  });
-  if (!ok) return 0;
-  if (!ec) known[source.string()] = Known{size, time, crc.Value()};
-  return crc.Value();
+  KnownContentFile& entry = Look(content);
+  if (!entry.stamp.isFile || (!entry.crc && !Learn(SourceOf(content, folder_), entry))) return 0;
+  return *entry.crc;
 }
 
-bool WriteContent(const Content& content, const fs::path& folder, const fs::path& target) {
-  bool ok;
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    if (content.fromFile) {
-      ok = ForEachChunk(SourceOf(content, folder), [&](const char* data, std::size_t size) {
-        out.write(data, static_cast<std::streamsize>(size));
-        return static_cast<bool>(out);
-      });
+Written WriteContent(const Content& content, const fs::path& folder, const fs::path& target) {
+  const std::string path = Utf8FromPath(target);
+  std::unique_ptr<platform::OutputFile> out;
+  try {
+    out = std::make_unique<platform::OutputFile>(path, platform::OutputFile::NewOnly{});
+  } catch (const platform::FileExistsError&) {
+    return Written::kNameTaken;
+  } catch (const platform::FileError&) {
+    return Written::kFailed;
+  }
+  bool ok = true;
+  try {
+    if (!content.fromFile) {
+      out->Write(content.bytes.data(), content.bytes.size());
     } else {
-      out.write(content.bytes.data(), static_cast<std::streamsize>(content.bytes.size()));
-      ok = static_cast<bool>(out);
+      const std::string source = SourceOf(content, folder);
+      KnownContentFile& entry = LookAt(source);
+      if (entry.stamp.isFile && entry.stamp.size <= kKeptFileSize && !entry.crc) {
+        Learn(source, entry);
+      }
+      if (entry.bytes) {
+        out->Write(entry.bytes->data(), entry.bytes->size());
+      } else {
+        ok = entry.stamp.isFile && ForEachChunk(source, [&](const char* data, std::size_t size) {
+               out->Write(data, size);
+               return true;
+             });
+      }
     }
-    out.close();
-    ok = ok && !out.fail();
+    out->Close();
+  } catch (const platform::FileError&) {
+    ok = false;
   }
   if (!ok) {
+    out.reset();
     std::error_code ec;
     fs::remove(target, ec);
   }
-  return ok;
+  return ok ? Written::kWritten : Written::kFailed;
 }
 
 }  // namespace tcsim

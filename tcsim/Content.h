@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 
 #include "tcsim/Repository.h"
 
@@ -11,14 +13,28 @@ namespace tcsim {
 // Content files are read in chunks of this size, never whole.
 constexpr std::size_t kCopyChunk = 1 << 20;
 
-// Size and CRC-32 of the content; content files are resolved in `folder`. 0 for a file that
-// cannot be read.
-std::uint64_t ContentSize(const Content& content, const std::filesystem::path& folder);
-std::uint32_t ContentCrc(const Content& content, const std::filesystem::path& folder);
+struct KnownContentFile;
 
-// Writes the content to `target`, creating or emptying it. False when reading or writing
-// failed; a partly written target is removed.
-bool WriteContent(const Content& content, const std::filesystem::path& folder,
-                  const std::filesystem::path& target);
+// Size and CRC-32 of contents; content files are resolved in `folder`, each looked at once for
+// as long as the object lives (one call into the library). 0 for a file that cannot be read.
+class ContentFacts {
+ public:
+  explicit ContentFacts(const std::filesystem::path& folder) : folder_(folder) {}
+  std::uint64_t Size(const Content& content);
+  std::uint32_t Crc(const Content& content);
+
+ private:
+  KnownContentFile& Look(const Content& content);
+
+  std::filesystem::path folder_;
+  std::unordered_map<std::string, KnownContentFile*> looked_;  // by relative path
+};
+
+enum class Written { kWritten, kNameTaken, kFailed };
+
+// Writes the content to `target`, made anew: kNameTaken, touching nothing, when an entry of
+// that name is there. On kFailed a partly written target is removed.
+Written WriteContent(const Content& content, const std::filesystem::path& folder,
+                     const std::filesystem::path& target);
 
 }  // namespace tcsim

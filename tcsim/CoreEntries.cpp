@@ -89,6 +89,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFiles(std::uint32_t root, void* c
     if (auto code = Injected(repo.errors.enumFiles, root)) return *code;
     if (!repo.FindFolder(root)) return kObjectNotFound;
     std::unordered_set<std::uint32_t> inside{root};
+    ContentFacts facts(loaded.folder);
     for (std::size_t i : FoldersBelow(repo, root)) inside.insert(repo.folders[i].id);
     for (const File& f : repo.files) {
       if (inside.count(f.parent) == 0) continue;
@@ -96,7 +97,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFiles(std::uint32_t root, void* c
       std::int32_t size = 0;
       if (!f.revisions.empty()) {
         time = f.revisions.back().dosTime;
-        size = Size32(ContentSize(f.revisions.back().content, loaded.folder));
+        size = Size32(facts.Size(f.revisions.back().content));
       }
       if (adapter == nullptr ||
           !adapter(callback, userData, Ansi(f.name).c_str(), Ansi(f.local).c_str(),
@@ -121,9 +122,10 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumRevisions(std::uint32_t fileId, v
     if (auto code = Injected(repo.errors.enumRevisions, fileId)) return *code;
     const File* file = repo.FindFile(fileId);
     if (file == nullptr) return kObjectNotFound;
+    ContentFacts facts(loaded.folder);
     for (const Revision& r : file->revisions) {
-      std::int32_t size = Size32(ContentSize(r.content, loaded.folder));
-      auto crc = static_cast<std::int32_t>(ContentCrc(r.content, loaded.folder));
+      std::int32_t size = Size32(facts.Size(r.content));
+      auto crc = static_cast<std::int32_t>(facts.Crc(r.content));
       if (adapter == nullptr ||
           !adapter(callback, userData, Ansi(r.name).c_str(), Ansi(r.author).c_str(),
                    Ansi(r.comments).c_str(), Ansi(r.lockedBy).c_str(), r.id, file->id, r.dosTime,

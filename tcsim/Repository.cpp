@@ -26,25 +26,44 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A value that does not fit; `where` names it as in "files[2].revisions[0].time".
+// Where a value is, as in "files[2].revisions[0].time". Spelled out only for a value that
+// does not fit: building the text for every value read cost more than reading it.
+class Place {
+ public:
+  Place() = default;
+  explicit Place(std::string_view name) : key_(name) {}
+  Place Key(std::string_view key) const { return Place(this, key, 0); }
+  Place Index(std::size_t index) const { return Place(this, {}, index); }
+
+  std::string Text() const {
+    if (parent_ == nullptr) return std::string(key_);
+    std::string text = parent_->Text();
+    if (key_.data() == nullptr) return text + "[" + std::to_string(index_) + "]";
+    return text.empty() ? std::string(key_) : text + "." + std::string(key_);
+  }
+
+ private:
+  Place(const Place* parent, std::string_view key, std::size_t index)
+      : parent_(parent), key_(key), index_(index) {}
+
+  const Place* parent_ = nullptr;
+  std::string_view key_;  // no data: an index
+  std::size_t index_ = 0;
+};
+
+// A value that does not fit, with its place.
 struct BadValue : std::runtime_error {
   BadValue(const std::string& where, const std::string& problem)
       : std::runtime_error(where + ": " + problem) {}
+  BadValue(const Place& where, const std::string& problem) : BadValue(where.Text(), problem) {}
 };
-
-std::string At(const std::string& where, const std::string& key) {
-  return where.empty() ? key : where + "." + key;
-}
-std::string At(const std::string& where, std::size_t index) {
-  return where + "[" + std::to_string(index) + "]";
-}
 
 const Json* Member(const Json& object, const char* key) {
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
 }
 
-std::int64_t ReadInteger(const Json& value, const std::string& where, std::int64_t min,
+std::int64_t ReadInteger(const Json& value, const Place& where, std::int64_t min,
                          std::int64_t max) {
   std::string range =
       "expected an integer from " + std::to_string(min) + " to " + std::to_string(max);
@@ -67,45 +86,45 @@ constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kUInt32Max = std::numeric_limits<std::uint32_t>::max();
 
-std::int32_t ReadInt32(const Json& value, const std::string& where) {
+std::int32_t ReadInt32(const Json& value, const Place& where) {
   return static_cast<std::int32_t>(ReadInteger(value, where, kInt32Min, kInt32Max));
 }
-std::uint32_t ReadId(const Json& value, const std::string& where) {
+std::uint32_t ReadId(const Json& value, const Place& where) {
   return static_cast<std::uint32_t>(ReadInteger(value, where, 1, kUInt32Max));
 }
-std::uint32_t ReadParent(const Json& value, const std::string& where) {
+std::uint32_t ReadParent(const Json& value, const Place& where) {
   return static_cast<std::uint32_t>(ReadInteger(value, where, 0, kUInt32Max));
 }
 
-std::string ReadText(const Json& value, const std::string& where) {
+std::string ReadText(const Json& value, const Place& where) {
   if (!value.is_string()) throw BadValue(where, "expected a text");
   return value.get<std::string>();
 }
 
-bool ReadBool(const Json& value, const std::string& where) {
+bool ReadBool(const Json& value, const Place& where) {
   if (!value.is_boolean()) throw BadValue(where, "expected true or false");
   return value.get<bool>();
 }
 
-const Json& ExpectObject(const Json& value, const std::string& where) {
+const Json& ExpectObject(const Json& value, const Place& where) {
   if (!value.is_object()) throw BadValue(where, "expected an object");
   return value;
 }
-const Json& ExpectArray(const Json& value, const std::string& where) {
+const Json& ExpectArray(const Json& value, const Place& where) {
   if (!value.is_array()) throw BadValue(where, "expected an array");
   return value;
 }
 
 // Optional members: the reader runs only when the key is present.
 template <typename T, typename Read>
-void Optional(const Json& object, const std::string& where, const char* key, T& out, Read read) {
-  if (const Json* value = Member(object, key)) out = read(*value, At(where, key));
+void Optional(const Json& object, const Place& where, const char* key, T& out, Read read) {
+  if (const Json* value = Member(object, key)) out = read(*value, where.Key(key));
 }
 
-std::uint32_t RequiredId(const Json& object, const std::string& where) {
+std::uint32_t RequiredId(const Json& object, const Place& where) {
   const Json* value = Member(object, "id");
-  if (!value) throw BadValue(At(where, "id"), "missing");
-  return ReadId(*value, At(where, "id"));
+  if (!value) throw BadValue(where.Key("id"), "missing");
+  return ReadId(*value, where.Key("id"));
 }
 
 int Base64Value(char c) {
@@ -117,7 +136,7 @@ int Base64Value(char c) {
   return -1;
 }
 
-std::string DecodeBase64(const std::string& text, const std::string& where) {
+std::string DecodeBase64(const std::string& text, const Place& where) {
   std::string out;
   std::uint32_t bits = 0;
   int count = 0;
@@ -146,20 +165,20 @@ std::string DecodeBase64(const std::string& text, const std::string& where) {
   return out;
 }
 
-Content ReadContent(const Json& object, const std::string& where) {
+Content ReadContent(const Json& object, const Place& where) {
   Content content;
   int given = 0;
   if (const Json* text = Member(object, "text")) {
-    content.bytes = ReadText(*text, At(where, "text"));
+    content.bytes = ReadText(*text, where.Key("text"));
     ++given;
   }
   if (const Json* base64 = Member(object, "base64")) {
-    content.bytes = DecodeBase64(ReadText(*base64, At(where, "base64")), At(where, "base64"));
+    content.bytes = DecodeBase64(ReadText(*base64, where.Key("base64")), where.Key("base64"));
     ++given;
   }
   if (const Json* file = Member(object, "content")) {
-    content.relativePath = ReadText(*file, At(where, "content"));
-    if (content.relativePath.empty()) throw BadValue(At(where, "content"), "empty path");
+    content.relativePath = ReadText(*file, where.Key("content"));
+    if (content.relativePath.empty()) throw BadValue(where.Key("content"), "empty path");
     content.fromFile = true;
     ++given;
   }
@@ -167,12 +186,12 @@ Content ReadContent(const Json& object, const std::string& where) {
   return content;
 }
 
-std::int32_t ReadTime(const Json& object, const std::string& where) {
-  if (const Json* dos = Member(object, "dosTime")) return ReadInt32(*dos, At(where, "dosTime"));
+std::int32_t ReadTime(const Json& object, const Place& where) {
+  if (const Json* dos = Member(object, "dosTime")) return ReadInt32(*dos, where.Key("dosTime"));
   if (const Json* time = Member(object, "time")) {
-    std::optional<std::int32_t> packed = PackDosTime(ReadText(*time, At(where, "time")));
+    std::optional<std::int32_t> packed = PackDosTime(ReadText(*time, where.Key("time")));
     if (!packed) {
-      throw BadValue(At(where, "time"),
+      throw BadValue(where.Key("time"),
                      "expected a time \"YYYY-MM-DDTHH:MM:SS\" from 1980 to 2107");
     }
     return *packed;
@@ -180,28 +199,28 @@ std::int32_t ReadTime(const Json& object, const std::string& where) {
   return 0;
 }
 
-Folder ReadFolder(const Json& json, const std::string& where) {
+Folder ReadFolder(const Json& json, const Place& where) {
   ExpectObject(json, where);
   Folder f;
   f.id = RequiredId(json, where);
   Optional(json, where, "parent", f.parent, ReadParent);
   Optional(json, where, "name", f.name, ReadText);
   Optional(json, where, "local", f.local, ReadText);
-  if (const Json* path = Member(json, "path")) f.path = ReadText(*path, At(where, "path"));
+  if (const Json* path = Member(json, "path")) f.path = ReadText(*path, where.Key("path"));
   return f;
 }
 
-AlsoFile ReadAlso(const Json& json, const std::string& where) {
+AlsoFile ReadAlso(const Json& json, const Place& where) {
   ExpectObject(json, where);
   AlsoFile also;
   const Json* name = Member(json, "name");
-  if (!name) throw BadValue(At(where, "name"), "missing");
-  also.name = ReadText(*name, At(where, "name"));
+  if (!name) throw BadValue(where.Key("name"), "missing");
+  also.name = ReadText(*name, where.Key("name"));
   also.content = ReadContent(json, where);
   return also;
 }
 
-Revision ReadRevision(const Json& json, const std::string& where) {
+Revision ReadRevision(const Json& json, const Place& where) {
   ExpectObject(json, where);
   Revision r;
   r.id = RequiredId(json, where);
@@ -212,9 +231,9 @@ Revision ReadRevision(const Json& json, const std::string& where) {
   r.dosTime = ReadTime(json, where);
   r.content = ReadContent(json, where);
   if (const Json* also = Member(json, "also")) {
-    const Json& list = ExpectArray(*also, At(where, "also"));
+    const Json& list = ExpectArray(*also, where.Key("also"));
     for (std::size_t i = 0; i < list.size(); ++i) {
-      r.also.push_back(ReadAlso(list[i], At(At(where, "also"), i)));
+      r.also.push_back(ReadAlso(list[i], where.Key("also").Index(i)));
     }
   }
   Optional(json, where, "verCount", r.verCount, ReadInt32);
@@ -229,7 +248,7 @@ Revision ReadRevision(const Json& json, const std::string& where) {
   return r;
 }
 
-File ReadFile(const Json& json, const std::string& where) {
+File ReadFile(const Json& json, const Place& where) {
   ExpectObject(json, where);
   File f;
   f.id = RequiredId(json, where);
@@ -243,13 +262,15 @@ File ReadFile(const Json& json, const std::string& where) {
   Optional(json, where, "frozen", f.frozen, ReadBool);
   Optional(json, where, "readOnly", f.readOnly, ReadBool);
   if (const Json* revisions = Member(json, "revisions")) {
-    const Json& list = ExpectArray(*revisions, At(where, "revisions"));
-    std::unordered_set<std::string> names;
+    const Place listPlace = where.Key("revisions");
+    const Json& list = ExpectArray(*revisions, listPlace);
+    f.revisions.reserve(list.size());  // no moves: `names` views the names in place
+    std::unordered_set<std::string_view> names;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      std::string at = At(At(where, "revisions"), i);
+      const Place at = listPlace.Index(i);
       f.revisions.push_back(ReadRevision(list[i], at));
       if (!names.insert(f.revisions.back().name).second) {
-        throw BadValue(At(at, "name"),
+        throw BadValue(at.Key("name"),
                        "a second revision named \"" + f.revisions.back().name + "\"");
       }
     }
@@ -257,7 +278,7 @@ File ReadFile(const Json& json, const std::string& where) {
   return f;
 }
 
-Label ReadLabel(const Json& json, const std::string& where) {
+Label ReadLabel(const Json& json, const Place& where) {
   ExpectObject(json, where);
   Label l;
   l.id = RequiredId(json, where);
@@ -268,7 +289,7 @@ Label ReadLabel(const Json& json, const std::string& where) {
   return l;
 }
 
-std::optional<BrowseAnswer> ReadBrowse(const Json& json, const std::string& where) {
+std::optional<BrowseAnswer> ReadBrowse(const Json& json, const Place& where) {
   BrowseAnswer answer;
   if (json.is_null()) {
     answer.cancel = true;
@@ -276,12 +297,12 @@ std::optional<BrowseAnswer> ReadBrowse(const Json& json, const std::string& wher
   }
   ExpectObject(json, where);
   answer.id = RequiredId(json, where);
-  if (const Json* text = Member(json, "text")) answer.text = ReadText(*text, At(where, "text"));
+  if (const Json* text = Member(json, "text")) answer.text = ReadText(*text, where.Key("text"));
   return answer;
 }
 
 // A decimal key of `errors` or `errorTexts`.
-std::int64_t ReadKey(const std::string& key, const std::string& where, std::int64_t min,
+std::int64_t ReadKey(const std::string& key, const Place& where, std::int64_t min,
                      std::int64_t max) {
   std::size_t i = 0;
   bool negative = !key.empty() && key[0] == '-';
@@ -297,21 +318,21 @@ std::int64_t ReadKey(const std::string& key, const std::string& where, std::int6
   return n;
 }
 
-std::map<std::uint32_t, std::int32_t> ReadCodesById(const Json& json, const std::string& where) {
+std::map<std::uint32_t, std::int32_t> ReadCodesById(const Json& json, const Place& where) {
   ExpectObject(json, where);
   std::map<std::uint32_t, std::int32_t> codes;
   for (auto it = json.begin(); it != json.end(); ++it) {
-    std::string at = At(where, it.key());
+    const Place at = where.Key(it.key());
     auto id = static_cast<std::uint32_t>(ReadKey(it.key(), at, 0, kUInt32Max));
     codes[id] = ReadInt32(it.value(), at);
   }
   return codes;
 }
 
-InjectedErrors ReadErrors(const Json& json, const std::string& where) {
+InjectedErrors ReadErrors(const Json& json, const Place& where) {
   ExpectObject(json, where);
   InjectedErrors e;
-  auto code = [](const Json& v, const std::string& at) { return std::optional(ReadInt32(v, at)); };
+  auto code = [](const Json& v, const Place& at) { return std::optional(ReadInt32(v, at)); };
   Optional(json, where, "initialize", e.initialize, code);
   Optional(json, where, "currentUserName", e.currentUserName, code);
   Optional(json, where, "currentConnection", e.currentConnection, code);
@@ -322,11 +343,11 @@ InjectedErrors ReadErrors(const Json& json, const std::string& where) {
   return e;
 }
 
-std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const std::string& where) {
+std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const Place& where) {
   ExpectObject(json, where);
   std::map<std::int32_t, std::string> texts;
   for (auto it = json.begin(); it != json.end(); ++it) {
-    std::string at = At(where, it.key());
+    const Place at = where.Key(it.key());
     auto code = static_cast<std::int32_t>(ReadKey(it.key(), at, kInt32Min, kInt32Max));
     texts[code] = ReadText(it.value(), at);
   }
@@ -338,19 +359,19 @@ std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const std::
 void Link(Repository& repo) {
   for (std::size_t i = 0; i < repo.folders.size(); ++i) {
     if (!repo.folderIndex.emplace(repo.folders[i].id, i).second) {
-      throw BadValue(At(At("", "folders"), i) + ".id",
+      throw BadValue("folders[" + std::to_string(i) + "].id",
                      "a second folder with ID " + std::to_string(repo.folders[i].id));
     }
   }
   for (std::size_t i = 0; i < repo.files.size(); ++i) {
     if (!repo.fileIndex.emplace(repo.files[i].id, i).second) {
-      throw BadValue(At(At("", "files"), i) + ".id",
+      throw BadValue("files[" + std::to_string(i) + "].id",
                      "a second file with ID " + std::to_string(repo.files[i].id));
     }
   }
   for (std::size_t i = 0; i < repo.folders.size(); ++i) {
     Folder& f = repo.folders[i];
-    std::string at = At(At("", "folders"), i);
+    const std::string at = "folders[" + std::to_string(i) + "]";
     // Walk up to the project; more steps than folders means a cycle.
     std::vector<const Folder*> chain{&f};
     std::uint32_t parent = f.parent;
@@ -372,7 +393,7 @@ void Link(Repository& repo) {
   for (std::size_t i = 0; i < repo.files.size(); ++i) {
     auto it = repo.folderIndex.find(repo.files[i].parent);
     if (it == repo.folderIndex.end()) {
-      throw BadValue(At(At("", "files"), i) + ".parent",
+      throw BadValue("files[" + std::to_string(i) + "].parent",
                      "no folder with ID " + std::to_string(repo.files[i].parent));
     }
     repo.folders[it->second].fileCount++;
@@ -380,39 +401,32 @@ void Link(Repository& repo) {
 }
 
 Repository ReadRepository(const Json& json) {
-  ExpectObject(json, "top level");
+  ExpectObject(json, Place("top level"));
   Repository repo;
-  Optional(json, "", "connection", repo.connection, ReadText);
-  Optional(json, "", "user", repo.user, ReadText);
-  if (const Json* views = Member(json, "views")) {
-    const Json& list = ExpectArray(*views, "views");
-    repo.views.clear();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      repo.views.push_back(ReadText(list[i], At("views", i)));
-    }
+  const Place top;
+  Optional(json, top, "connection", repo.connection, ReadText);
+  Optional(json, top, "user", repo.user, ReadText);
+  // Each list: its entries read in order, each at its index.
+  auto readList = [&](const char* key, auto& into, auto read) {
+    const Json* value = Member(json, key);
+    if (value == nullptr) return false;
+    const Place listPlace = top.Key(key);
+    const Json& list = ExpectArray(*value, listPlace);
+    into.clear();
+    into.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) into.push_back(read(list[i], listPlace.Index(i)));
+    return true;
+  };
+  readList("views", repo.views, ReadText);
+  Optional(json, top, "activeView", repo.activeView, ReadInt32);
+  readList("folders", repo.folders, ReadFolder);
+  readList("files", repo.files, ReadFile);
+  readList("labels", repo.labels, ReadLabel);
+  if (const Json* browse = Member(json, "browse")) {
+    repo.browse = ReadBrowse(*browse, top.Key("browse"));
   }
-  Optional(json, "", "activeView", repo.activeView, ReadInt32);
-  if (const Json* folders = Member(json, "folders")) {
-    const Json& list = ExpectArray(*folders, "folders");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      repo.folders.push_back(ReadFolder(list[i], At("folders", i)));
-    }
-  }
-  if (const Json* files = Member(json, "files")) {
-    const Json& list = ExpectArray(*files, "files");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      repo.files.push_back(ReadFile(list[i], At("files", i)));
-    }
-  }
-  if (const Json* labels = Member(json, "labels")) {
-    const Json& list = ExpectArray(*labels, "labels");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      repo.labels.push_back(ReadLabel(list[i], At("labels", i)));
-    }
-  }
-  if (const Json* browse = Member(json, "browse")) repo.browse = ReadBrowse(*browse, "browse");
-  Optional(json, "", "errors", repo.errors, ReadErrors);
-  Optional(json, "", "errorTexts", repo.errorTexts, ReadErrorTexts);
+  Optional(json, top, "errors", repo.errors, ReadErrors);
+  Optional(json, top, "errorTexts", repo.errorTexts, ReadErrorTexts);
   Link(repo);
   return repo;
 }

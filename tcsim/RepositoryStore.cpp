@@ -3,7 +3,10 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "tcsim/FsPath.h"
 #include "tcsim/SelfPath.h"
@@ -13,12 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What identifies the loaded file: reloading is needed when any of it changes.
+// What identifies the loaded file: reloading is needed when any of it changes. It is taken
+// on every call into the library, so it costs one look at the file.
 struct FileStamp {
   fs::path file;
-  bool exists = false;
-  std::uintmax_t size = 0;
-  fs::file_time_type modified{};
+  platform::FileStamp look;
 
   bool operator==(const FileStamp&) const = default;
 };
@@ -41,22 +43,16 @@ fs::path RepositoryFolder() {
 }
 
 FileStamp StampOf(const fs::path& file) {
-  FileStamp stamp;
-  stamp.file = file;
-  std::error_code ec;
-  stamp.exists = fs::is_regular_file(file, ec);
-  if (stamp.exists) {
-    stamp.size = fs::file_size(file, ec);
-    stamp.modified = fs::last_write_time(file, ec);
-  }
-  return stamp;
+  return {file, platform::StampOfFile(Utf8FromPath(file))};
 }
 
 // Content files are checked here, so that a missing one is named when the repository loads
-// rather than showing up as a failed check-out.
+// rather than showing up as a failed check-out. Many revisions may name one file: each is
+// looked at once.
 std::string CheckContentFiles(const Repository& repo, const fs::path& folder) {
+  std::unordered_set<std::string_view> seen;
   auto check = [&](const Content& content) -> std::string {
-    if (!content.fromFile) return {};
+    if (!content.fromFile || !seen.insert(content.relativePath).second) return {};
     std::error_code ec;
     fs::path path = folder / PathFromUtf8(content.relativePath);
     if (fs::is_regular_file(path, ec)) return {};
@@ -77,7 +73,7 @@ LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
   LoadedRepository loaded;
   loaded.folder = folder;
   std::string prefix = "Cannot load repository file " + Utf8FromPath(stamp.file) + ": ";
-  if (!stamp.exists) {
+  if (!stamp.look.isFile) {
     loaded.error = prefix + "file not found";
     return loaded;
   }

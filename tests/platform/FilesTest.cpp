@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -115,7 +116,63 @@ TEST(FilesTest, ExistenceTests) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::FileExists(c.path), c.file) << c.path;
     EXPECT_EQ(platform::DirectoryExists(c.path), c.directory) << c.path;
+    const platform::FileStamp stamp = platform::StampOfFile(c.path);
+    EXPECT_EQ(stamp.isFile, c.file) << c.path;
+    if (!c.file) {
+      EXPECT_EQ(stamp, platform::FileStamp{}) << c.path;
+    }
   }
+  const platform::FileStamp before = platform::StampOfFile(dir / "file");
+  EXPECT_EQ(before.size, 1u);
+  EXPECT_EQ(platform::StampOfFile(dir / "file"), before);
+  WriteFile(dir / "file", "xy");
+  EXPECT_NE(platform::StampOfFile(dir / "file"), before);
+  EXPECT_EQ(platform::StampOfFile(dir / "file").size, 2u);
+}
+
+TEST(FilesTest, ListDirectoryEntriesGivesEveryNameWithItsKind) {
+  ScratchDir dir;
+  EXPECT_TRUE(platform::ListDirectoryEntries(dir.Path()).empty());
+  // More names than one read of the listing holds.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 600; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "file-%04d-with-a-name-of-some-length.txt", i);
+    WriteFile(dir / name, "");
+    expected.push_back(name);
+  }
+  fs::create_directory(U8(dir / "folder"));
+  expected.push_back("folder");
+  std::vector<std::string> names;
+  for (const platform::DirectoryEntry& entry : platform::ListDirectoryEntries(dir.Path())) {
+    EXPECT_EQ(entry.isFile, entry.name != "folder") << entry.name;
+    names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, expected);
+  EXPECT_THROW(platform::ListDirectoryEntries(dir / "missing"), FileError);
+}
+
+TEST(FilesTest, NewOnlyOutputFileLeavesWhatIsThereAlone) {
+  ScratchDir dir;
+  WriteFile(dir / "taken", "old");
+  EXPECT_THROW(platform::OutputFile(dir / "taken", platform::OutputFile::NewOnly{}),
+               platform::FileExistsError);
+  EXPECT_EQ(ReadFile(dir / "taken"), "old");
+#ifndef _WIN32
+  // A link, even to nothing, takes the name: nothing is written where it points.
+  fs::create_symlink(U8(dir / "nowhere"), U8(dir / "link"));
+  EXPECT_THROW(platform::OutputFile(dir / "link", platform::OutputFile::NewOnly{}),
+               platform::FileExistsError);
+  EXPECT_FALSE(fs::exists(U8(dir / "nowhere")));
+#endif
+  {
+    platform::OutputFile fresh(dir / "fresh", platform::OutputFile::NewOnly{});
+    fresh.Write("new", 3);
+    fresh.Close();
+  }
+  EXPECT_EQ(ReadFile(dir / "fresh"), "new");
+  EXPECT_THROW(platform::OutputFile(Join(dir / "missing", "x"), platform::OutputFile::NewOnly{}),
+               FileError);
 }
 
 TEST(FilesTest, ListDirectorySortsNamesByBytes) {

@@ -1,4 +1,5 @@
 // TCDVcsCheckOutFile of the stand-in: what lands on disk and what the record says.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -175,6 +176,48 @@ TEST_F(CheckOut, ContentFileLargerThanOneChunkIsCopiedWhole) {
   ASSERT_EQ(Run(10, "1.1", out.Path()), 0);
   EXPECT_TRUE(ReadFile(out / "big.bin") == bytes);
 }
+
+TEST_F(CheckOut, ContentFileChangedBetweenCallsIsReadAgain) {
+  std::string folder = ServeJson(R"({"folders": [{"id": 1, "name": "P"}],
+    "files": [{"id": 10, "parent": 1, "name": "a.txt",
+               "revisions": [{"id": 100, "name": "1.1", "content": "shared.txt"},
+                             {"id": 101, "name": "1.2", "content": "shared.txt"}]}]})");
+  const std::string source = Join(folder, "shared.txt");
+  // Each step changes the bytes; the size stays the same in the second, so that only the time
+  // tells the change.
+  struct Step {
+    std::string bytes;
+    int secondsLater;
+  };
+  for (const Step& step : {Step{"first", 0}, Step{"other", 5}, Step{"longer text", 10}}) {
+    SCOPED_TRACE(step.bytes);
+    testing_support::WriteFile(source, step.bytes);
+    fs::last_write_time(fs::u8path(source),
+                        fs::file_time_type::clock::now() + std::chrono::seconds(step.secondsLater));
+    auto revisions = EnumRevisions(client, 10);
+    ASSERT_EQ(revisions.items.size(), 2u);
+    EXPECT_EQ(static_cast<std::uint32_t>(revisions.items[1].crc), BitwiseCrc32(step.bytes));
+    EXPECT_EQ(revisions.items[1].originalSize, static_cast<std::int32_t>(step.bytes.size()));
+    for (const char* name : {"1.1", "1.2"}) {
+      ASSERT_EQ(Run(10, name, out.Path()), 0);
+      EXPECT_EQ(ReadFile(out / "a.txt"), step.bytes);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST_F(CheckOut, LinkAtTheTargetNameIsReplacedNotFollowed) {
+  Serve(FixturePath("tcsim-basic"));
+  testing_support::ScratchDir elsewhere;
+  testing_support::WriteFile(elsewhere / "README.txt", "not ours");
+  fs::create_symlink(fs::u8path(elsewhere / "README.txt"), fs::u8path(out / "README.txt"));
+  EXPECT_EQ(Run(10, "1.1", out.Path(), false), -4);
+  ASSERT_EQ(Run(10, "1.1", out.Path(), true), 0);
+  EXPECT_FALSE(fs::is_symlink(fs::u8path(out / "README.txt")));
+  EXPECT_EQ(ReadFile(out / "README.txt"), "Shop\r\n");
+  EXPECT_EQ(ReadFile(elsewhere / "README.txt"), "not ours");
+}
+#endif
 
 }  // namespace
 }  // namespace tcsim_test
