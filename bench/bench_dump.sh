@@ -4,7 +4,9 @@
 #      dump; other bench/gen_repository.py options replace these): varnel-cli at verbosity 0,
 #      stand-in check-outs included; `svnadmin dump` of the repository that this dump loads
 #      into; and the check-out floor (bench/checkout_floor.cpp): each revision's bytes
-#      written to a file, read back into one output and the file deleted.
+#      written to a file, read back into one output and the file deleted. Loading alone
+#      (--list-authors) is timed too, so that the check-outs can be set against the floor
+#      apart from it.
 #   2. a history holding one 3 GiB file (sparse source): time and peak memory.
 # Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; peak RSS of the
 # 3 GiB conversion under 100 MiB.
@@ -50,6 +52,10 @@ env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/va
 timed varnel-cli env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" \
   --output "$work/varnel.svndump" --temp "$work/temp" --verbosity 0
 echo "dump: $(du -h "$work/varnel.svndump" | cut -f1)"
+# Loading alone (start, both client libraries reading the repository, the enumerations): the
+# part of the run that does not grow with the check-outs.
+timed "varnel-cli loading" sh -c 'TCSIM_REPOSITORY="$1" "$2" --root "$3" --list-authors \
+  --verbosity 0 > /dev/null' sh "$work/repository" "$cli" "$root"
 
 svnadmin create "$work/svn"
 svnadmin load -q "$work/svn" < "$work/varnel.svndump"
@@ -85,6 +91,10 @@ ratios() {
 }
 ratios elapsed "$(seconds_of varnel-cli)" "$(seconds_of "svnadmin dump")" "$(seconds_of floor)"
 ratios CPU "$(cpu_of varnel-cli)" "$(cpu_of "svnadmin dump")" "$(cpu_of floor)"
+awk -v v="$(seconds_of varnel-cli)" -v l="$(seconds_of "varnel-cli loading")" \
+  -v f="$(seconds_of floor)" 'BEGIN {
+  printf "check-outs alone (loading taken off): varnel / floor = %.2f (elapsed)\n",
+    (f > 0 ? (v - l) / f : 0) }'
 rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
 
 if [ -n "${BENCH_SKIP_BIG:-}" ]; then exit 0; fi

@@ -134,7 +134,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
 
   // The folder is ours alone: what lies in it now, this check-out produced.
   bool fileItself = false;
-  for (platform::DirectoryEntry& entry : platform::ListDirectoryEntries(folder)) {
+  for (platform::DirectoryEntry& entry : area_.Folder().Entries()) {
     // Not a file, or not named after the checked-out one: not for the dump.
     if (!entry.isFile || !MatchesCheckOutName(file.Name, entry.name)) {
       othersLeft_ = true;

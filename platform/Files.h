@@ -118,9 +118,13 @@ class PrivateFolder {
   // Deletes every entry inside the folder (not the folder itself); throws FileError when
   // something is still there after the retries.
   void Empty();
+  // What ListDirectoryEntries(Path()) gives. Where the system allows, the folder stays open
+  // between calls: it is listed once per check-out.
+  std::vector<DirectoryEntry> Entries();
 
  private:
   std::string path_;
+  std::intptr_t handle_ = -1;  // the folder, open for listing
 };
 
 }  // namespace platform

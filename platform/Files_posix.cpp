@@ -135,6 +135,45 @@ int Retrying(Attempt attempt) {
   }
 }
 
+// Adds a listed entry but "." and ".."; a kind the listing leaves open is looked up.
+void AddEntry(std::vector<DirectoryEntry>& entries, int dirFd, const char* name,
+              unsigned char type) {
+  if (IsDotOrDotDot(name)) return;
+  bool isFile = type != DT_DIR;
+  if (type == DT_UNKNOWN || type == DT_LNK) {
+    struct stat info {};
+    isFile = fstatat(dirFd, name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
+  }
+  entries.push_back({name, isFile});
+}
+
+void SortByName(std::vector<DirectoryEntry>& entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+}
+
+#if defined(__linux__)
+// The entries of the directory open as `dirFd`, read from its start straight from the
+// descriptor: opendir() would look at the folder once more, and this runs once per check-out.
+std::vector<DirectoryEntry> EntriesFrom(int dirFd, const std::string& dir) {
+  std::vector<DirectoryEntry> entries;
+  if (lseek(dirFd, 0, SEEK_SET) < 0) Fail("list directory", dir, errno);
+  alignas(dirent64) char buffer[16384];
+  for (;;) {
+    const ssize_t got = getdents64(dirFd, buffer, sizeof buffer);
+    if (got < 0) Fail("list directory", dir, errno);
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      AddEntry(entries, dirFd, entry->d_name, entry->d_type);
+      at += entry->d_reclen;
+    }
+  }
+  SortByName(entries);
+  return entries;
+}
+#endif
+
 int OpenDirectory(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -169,36 +208,14 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
 }
 
 std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
-  std::vector<DirectoryEntry> entries;
-  // The kind of an entry that the listing leaves open, looked up with the entry's name.
-  auto add = [&entries](int dirFd, const char* name, unsigned char type) {
-    if (IsDotOrDotDot(name)) return;
-    bool isFile = type != DT_DIR;
-    if (type == DT_UNKNOWN || type == DT_LNK) {
-      struct stat info {};
-      isFile = fstatat(dirFd, name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
-    }
-    entries.push_back({name, isFile});
-  };
 #if defined(__linux__)
-  // Read straight from the descriptor: opendir() would look at the folder once more, and
-  // this runs once per check-out.
   Descriptor fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() < 0) Fail("list directory", dir, errno);
-  alignas(dirent64) char buffer[16384];
-  for (;;) {
-    const ssize_t got = getdents64(fd.Get(), buffer, sizeof buffer);
-    if (got < 0) Fail("list directory", dir, errno);
-    if (got == 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      add(fd.Get(), entry->d_name, entry->d_type);
-      at += entry->d_reclen;
-    }
-  }
+  return EntriesFrom(fd.Get(), dir);
 #else
   DirectoryStream stream(opendir(dir.c_str()));
   if (stream.Get() == nullptr) Fail("list directory", dir, errno);
+  std::vector<DirectoryEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(stream.Get());
@@ -206,12 +223,11 @@ std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
       if (errno != 0) Fail("list directory", dir, errno);
       break;
     }
-    add(dirfd(stream.Get()), entry->d_name, entry->d_type);
+    AddEntry(entries, dirfd(stream.Get()), entry->d_name, entry->d_type);
   }
-#endif
-  std::sort(entries.begin(), entries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  SortByName(entries);
   return entries;
+#endif
 }
 
 bool DeleteFileForced(const std::string& path, std::string& error) {
@@ -353,6 +369,9 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
     std::string candidate = base + name;
     if (mkdir(candidate.c_str(), 0700) == 0) {
       path_ = std::move(candidate);
+#if defined(__linux__)
+      handle_ = OpenDirectory(path_);  // when it fails, Entries() lists by path
+#endif
       return;
     }
     if (errno != EEXIST || attempt >= 100) Fail("create a folder in", parent, errno);
@@ -360,6 +379,7 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
 }
 
 PrivateFolder::~PrivateFolder() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
   Retrying([this] {
     Descriptor fd(OpenDirectory(path_));
     if (fd.Get() >= 0) RemoveContents(fd.Get());
@@ -373,6 +393,13 @@ void PrivateFolder::Empty() {
   if (int error = Retrying([&fd] { return RemoveContents(fd.Get()); }); error != 0) {
     Fail("empty folder", path_, error);
   }
+}
+
+std::vector<DirectoryEntry> PrivateFolder::Entries() {
+#if defined(__linux__)
+  if (handle_ >= 0) return EntriesFrom(static_cast<int>(handle_), path_);
+#endif
+  return ListDirectoryEntries(path_);
 }
 
 }  // namespace platform

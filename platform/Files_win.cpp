@@ -323,4 +323,6 @@ void PrivateFolder::Empty() {
   }
 }
 
+std::vector<DirectoryEntry> PrivateFolder::Entries() { return ListDirectoryEntries(path_); }
+
 }  // namespace platform

@@ -26,11 +26,13 @@ bool IsAscii(std::string_view text) {
 
 const Revision* FindRevision(const File& file, const char* ansiName) {
   const std::string_view wanted(ansiName);
+  // Plain ASCII is the same in every code page: most names are found without a conversion.
+  if (IsAscii(wanted)) {
+    const Revision* revision = file.FindRevision(wanted);
+    if (revision != nullptr && IsAscii(revision->name)) return revision;
+  }
   for (const Revision& revision : file.revisions) {
-    // Plain ASCII is the same in every code page: no conversion needed for most names.
-    const bool same =
-        IsAscii(revision.name) ? revision.name == wanted : Ansi(revision.name) == wanted;
-    if (same) return &revision;
+    if (!IsAscii(revision.name) && Ansi(revision.name) == wanted) return &revision;
   }
   return nullptr;
 }

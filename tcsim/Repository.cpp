@@ -4,17 +4,20 @@
 #include <new>
 #include <queue>
 #include <stdexcept>
-#include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 #include "tcsim/DosTime.h"
+#include "tcsim/JsonTree.h"
 
 namespace tcsim {
 
 const Folder* Repository::FindFolder(std::uint32_t id) const {
   auto it = folderIndex.find(id);
   return it == folderIndex.end() ? nullptr : &folders[it->second];
+}
+
+const Revision* File::FindRevision(std::string_view name) const {
+  auto it = revisionIndex.find(std::string(name));
+  return it == revisionIndex.end() ? nullptr : &revisions[it->second];
 }
 
 const File* Repository::FindFile(std::uint32_t id) const {
@@ -24,7 +27,7 @@ const File* Repository::FindFile(std::uint32_t id) const {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = JsonValue;
 
 // Where a value is, as in "files[2].revisions[0].time". Spelled out only for a value that
 // does not fit: building the text for every value read cost more than reading it.
@@ -58,25 +61,22 @@ struct BadValue : std::runtime_error {
   BadValue(const Place& where, const std::string& problem) : BadValue(where.Text(), problem) {}
 };
 
-const Json* Member(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
+const Json* Member(const Json& object, const char* key) { return object.Find(key); }
 
 std::int64_t ReadInteger(const Json& value, const Place& where, std::int64_t min,
                          std::int64_t max) {
   std::string range =
       "expected an integer from " + std::to_string(min) + " to " + std::to_string(max);
-  if (!value.is_number_integer()) throw BadValue(where, range);
+  if (!value.IsInteger()) throw BadValue(where, range);
   std::int64_t n;
-  if (value.is_number_unsigned()) {
-    auto u = value.get<std::uint64_t>();
+  if (value.IsUnsigned()) {
+    auto u = value.Unsigned();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
       throw BadValue(where, range);
     }
     n = static_cast<std::int64_t>(u);
   } else {
-    n = value.get<std::int64_t>();
+    n = value.Signed();
   }
   if (n < min || n > max) throw BadValue(where, range);
   return n;
@@ -97,21 +97,21 @@ std::uint32_t ReadParent(const Json& value, const Place& where) {
 }
 
 std::string ReadText(const Json& value, const Place& where) {
-  if (!value.is_string()) throw BadValue(where, "expected a text");
-  return value.get<std::string>();
+  if (!value.IsText()) throw BadValue(where, "expected a text");
+  return std::string(value.Text());
 }
 
 bool ReadBool(const Json& value, const Place& where) {
-  if (!value.is_boolean()) throw BadValue(where, "expected true or false");
-  return value.get<bool>();
+  if (!value.IsBool()) throw BadValue(where, "expected true or false");
+  return value.Bool();
 }
 
 const Json& ExpectObject(const Json& value, const Place& where) {
-  if (!value.is_object()) throw BadValue(where, "expected an object");
+  if (!value.IsObject()) throw BadValue(where, "expected an object");
   return value;
 }
 const Json& ExpectArray(const Json& value, const Place& where) {
-  if (!value.is_array()) throw BadValue(where, "expected an array");
+  if (!value.IsArray()) throw BadValue(where, "expected an array");
   return value;
 }
 
@@ -232,7 +232,7 @@ Revision ReadRevision(const Json& json, const Place& where) {
   r.content = ReadContent(json, where);
   if (const Json* also = Member(json, "also")) {
     const Json& list = ExpectArray(*also, where.Key("also"));
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < list.Size(); ++i) {
       r.also.push_back(ReadAlso(list[i], where.Key("also").Index(i)));
     }
   }
@@ -264,12 +264,11 @@ File ReadFile(const Json& json, const Place& where) {
   if (const Json* revisions = Member(json, "revisions")) {
     const Place listPlace = where.Key("revisions");
     const Json& list = ExpectArray(*revisions, listPlace);
-    f.revisions.reserve(list.size());  // no moves: `names` views the names in place
-    std::unordered_set<std::string_view> names;
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    f.revisions.reserve(list.Size());
+    for (std::size_t i = 0; i < list.Size(); ++i) {
       const Place at = listPlace.Index(i);
       f.revisions.push_back(ReadRevision(list[i], at));
-      if (!names.insert(f.revisions.back().name).second) {
+      if (!f.revisionIndex.emplace(f.revisions.back().name, i).second) {
         throw BadValue(at.Key("name"),
                        "a second revision named \"" + f.revisions.back().name + "\"");
       }
@@ -291,7 +290,7 @@ Label ReadLabel(const Json& json, const Place& where) {
 
 std::optional<BrowseAnswer> ReadBrowse(const Json& json, const Place& where) {
   BrowseAnswer answer;
-  if (json.is_null()) {
+  if (json.IsNull()) {
     answer.cancel = true;
     return answer;
   }
@@ -302,8 +301,7 @@ std::optional<BrowseAnswer> ReadBrowse(const Json& json, const Place& where) {
 }
 
 // A decimal key of `errors` or `errorTexts`.
-std::int64_t ReadKey(const std::string& key, const Place& where, std::int64_t min,
-                     std::int64_t max) {
+std::int64_t ReadKey(std::string_view key, const Place& where, std::int64_t min, std::int64_t max) {
   std::size_t i = 0;
   bool negative = !key.empty() && key[0] == '-';
   if (negative) i = 1;
@@ -321,10 +319,11 @@ std::int64_t ReadKey(const std::string& key, const Place& where, std::int64_t mi
 std::map<std::uint32_t, std::int32_t> ReadCodesById(const Json& json, const Place& where) {
   ExpectObject(json, where);
   std::map<std::uint32_t, std::int32_t> codes;
-  for (auto it = json.begin(); it != json.end(); ++it) {
-    const Place at = where.Key(it.key());
-    auto id = static_cast<std::uint32_t>(ReadKey(it.key(), at, 0, kUInt32Max));
-    codes[id] = ReadInt32(it.value(), at);
+  for (const Json& member : json) {
+    if (json.Find(member.Key()) != &member) continue;  // a later one of that name holds
+    const Place at = where.Key(member.Key());
+    auto id = static_cast<std::uint32_t>(ReadKey(member.Key(), at, 0, kUInt32Max));
+    codes[id] = ReadInt32(member, at);
   }
   return codes;
 }
@@ -346,10 +345,11 @@ InjectedErrors ReadErrors(const Json& json, const Place& where) {
 std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const Place& where) {
   ExpectObject(json, where);
   std::map<std::int32_t, std::string> texts;
-  for (auto it = json.begin(); it != json.end(); ++it) {
-    const Place at = where.Key(it.key());
-    auto code = static_cast<std::int32_t>(ReadKey(it.key(), at, kInt32Min, kInt32Max));
-    texts[code] = ReadText(it.value(), at);
+  for (const Json& member : json) {
+    if (json.Find(member.Key()) != &member) continue;  // a later one of that name holds
+    const Place at = where.Key(member.Key());
+    auto code = static_cast<std::int32_t>(ReadKey(member.Key(), at, kInt32Min, kInt32Max));
+    texts[code] = ReadText(member, at);
   }
   return texts;
 }
@@ -413,8 +413,8 @@ Repository ReadRepository(const Json& json) {
     const Place listPlace = top.Key(key);
     const Json& list = ExpectArray(*value, listPlace);
     into.clear();
-    into.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) into.push_back(read(list[i], listPlace.Index(i)));
+    into.reserve(list.Size());
+    for (std::size_t i = 0; i < list.Size(); ++i) into.push_back(read(list[i], listPlace.Index(i)));
     return true;
   };
   readList("views", repo.views, ReadText);
@@ -442,14 +442,12 @@ std::string SyntaxMessage(const std::string& what) {
 
 std::optional<Repository> ParseRepository(std::string_view json, std::string& error) noexcept {
   try {
-    Json parsed;
-    try {
-      parsed = Json::parse(json.begin(), json.end());
-    } catch (const nlohmann::json::parse_error& e) {
-      error = SyntaxMessage(e.what());
+    std::optional<JsonTree> parsed = JsonTree::Parse(json, error);
+    if (!parsed) {
+      error = SyntaxMessage(error);
       return std::nullopt;
     }
-    return ReadRepository(parsed);
+    return ReadRepository(parsed->Root());
   } catch (const BadValue& e) {
     error = e.what();
   } catch (const std::bad_alloc&) {

@@ -54,6 +54,9 @@ struct File {
   bool frozen = false;
   bool readOnly = false;
   std::vector<Revision> revisions;
+  std::unordered_map<std::string, std::size_t> revisionIndex;  // positions by name
+
+  const Revision* FindRevision(std::string_view name) const;
 };
 
 struct Folder {

@@ -1,8 +1,6 @@
 #include "tcsim/RepositoryStore.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <unordered_set>
 
@@ -77,12 +75,19 @@ LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
     loaded.error = prefix + "file not found";
     return loaded;
   }
-  std::ifstream in(stamp.file, std::ios::binary);
-  // Read in blocks: large benchmark repositories hold tens of megabytes.
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = std::move(buffer).str();
-  if (!in) {
+  std::string text;
+  try {
+    // Read whole at once: large benchmark repositories hold tens of megabytes.
+    platform::InputFile in(Utf8FromPath(stamp.file));
+    text.resize(in.Size());
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const std::size_t more = in.Read(text.data() + got, text.size() - got);
+      if (more == 0) break;
+      got += more;
+    }
+    text.resize(got);
+  } catch (const platform::FileError&) {
     loaded.error = prefix + "cannot read it";
     return loaded;
   }

@@ -35,6 +35,17 @@ TEST(ParseRepository, DerivesPathsCountsAndDefaults) {
   EXPECT_FALSE(f.revisions[0].content.fromFile);
 }
 
+TEST(ParseRepository, OfTwoMembersWithOneNameTheLaterHolds) {
+  std::string error;
+  auto repo = ParseRepository(R"({"user": 5, "user": "b",
+    "errors": {"enumFiles": {"1": "bad", "1": 6}}, "errorTexts": {"-1": "x", "-1": "y"}})",
+                              error);
+  ASSERT_TRUE(repo) << error;
+  EXPECT_EQ(repo->user, "b");
+  EXPECT_EQ(repo->errors.enumFiles.at(1), 6);
+  EXPECT_EQ(repo->errorTexts.at(-1), "y");
+}
+
 TEST(ParseRepository, RejectsBadInputWithItsPlace) {
   struct Case {
     std::string json;
@@ -100,8 +111,7 @@ TEST(ParseRepository, RejectsBadInputWithItsPlace) {
                "errors.enumFiles.1: expected an integer"},
           Case{R"({"errors": {"initialize": 4294967295}})", "errors.initialize"},
           Case{R"({"errorTexts": {"-1001": 5}})", "errorTexts.-1001: expected a text"},
-          Case{R"({"errorTexts": {"9999999999": "x"}})",
-               "errorTexts.9999999999: key out of range"},
+          Case{R"({"errorTexts": {"9999999999": "x"}})", "errorTexts.9999999999: key out of range"},
       }) {
     SCOPED_TRACE(c.json.substr(0, 80));
     std::string error;
