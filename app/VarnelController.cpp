@@ -150,9 +150,9 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors) {
   const auto started = std::chrono::steady_clock::now();
   data_.Counts = TRunCounts();
   // A client that did not start has no repository to give; what it would answer instead
-  // hides the cause. The run says it again, since the start-up lines were cleared.
+  // hides the cause. The run says it again where the start-up lines were cleared.
   if (initializeResult_ != 0) {
-    CheckTCResult(data_, "TCVcsInitialize(): ", initializeResult_);
+    if (!view_.KeepsClearedLines()) CheckTCResult(data_, "TCVcsInitialize(): ", initializeResult_);
     outcome_ = TRunOutcome::LoadingFailed;
     LogLine(data_, 0, OutcomeText(outcome_));
     return;

@@ -13,6 +13,9 @@ class Host {
   // Appends one line (UTF-8) at the end of the log pane.
   virtual void AppendLogLine(const std::string& line) = 0;
   virtual void ClearLog() = 0;
+  // True for a log that clearing cannot take back (a console): what it showed before the run
+  // need not be said again.
+  virtual bool KeepsClearedLines() const { return false; }
 
   // The progress bar runs from 0 to `maximum`; a maximum below 0 is never asked for.
   virtual void SetProgressMaximum(std::int32_t maximum) = 0;

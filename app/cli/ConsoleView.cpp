@@ -105,7 +105,10 @@ void ConsoleView::DrawProgress() {
 
 void ConsoleView::EraseProgress() {
   if (!progressShown_) return;
-  std::fputs(("\r" + std::string(drawnWidth_, ' ') + "\r").c_str(), stderr);
+  std::string blank(drawnWidth_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  std::fputs(blank.c_str(), stderr);
   std::fflush(stderr);
   progressShown_ = false;
   drawnWidth_ = 0;

@@ -29,6 +29,7 @@ class ConsoleView : public VarnelView {
 
   void AppendLogLine(const std::string& line) override;
   void ClearLog() override {}  // what is printed stays printed
+  bool KeepsClearedLines() const override { return true; }
   void SetProgressMaximum(std::int32_t maximum) override;
   void SetProgressPosition(std::int32_t position) override;
   void ProcessMessages() override;

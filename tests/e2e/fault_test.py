@@ -279,6 +279,9 @@ class Suite:
                     "repository.json: line 2" not in tail[0] or tail[1] != LOAD_FAILED:
                 problems.append("the log does not end with the TCVcsInitialize failure and %r"
                                 % LOAD_FAILED)
+            said = [line for line in run.lines if line.startswith("Failed: TCVcsInitialize()")]
+            if len(said) != 1:
+                problems.append("the TCVcsInitialize failure is said %d times" % len(said))
             if os.path.exists(f.output):
                 problems.append("an output file was written")
             self.report("client that cannot start stops the run at verbosity %d" % verbosity,

@@ -18,7 +18,7 @@ PLATFORM=(platform/Process.cpp platform/Text.cpp platform/Text_posix.cpp platfor
 declare -A SOURCES=(
   [mapping]="tests/fuzz/fuzz_mapping.cpp model/Mappings.cpp"
   [client_text]="tests/fuzz/fuzz_client_text.cpp tcclient/TCVcsUtils.cpp"
-  [tcsim_repository]="tests/fuzz/fuzz_tcsim_repository.cpp tcsim/Repository.cpp tcsim/DosTime.cpp"
+  [tcsim_repository]="tests/fuzz/fuzz_tcsim_repository.cpp tcsim/Repository.cpp tcsim/JsonTree.cpp tcsim/DosTime.cpp"
 )
 
 mkdir -p "$OUT"

@@ -19,6 +19,12 @@ using testing_support::ReadFile;
 using testing_support::WriteFile;
 using Tree = std::map<std::string, std::string>;
 
+// A revision record from "Revision-number: 8\n" on, numbered 9 instead.
+std::string NumberedNine(std::string record) {
+  record[17] = '9';
+  return record;
+}
+
 #ifdef _WIN32
 #define SKIP_WITHOUT_SVNADMIN() GTEST_SKIP() << "svnadmin runs on Linux only here"
 #else
@@ -232,7 +238,7 @@ TEST_F(ResumeTest, ARepositoryThatChangedOtherRootsOrAForeignFileAreRefusedUntou
       {"changed comment", cut, changed, {1}, "its revision 4 is not the one"},
       {"other roots", cut, kResumeRepository, {2}, "its revision 4 is not the one"},
       {"more revisions than the history",
-       full + full.substr(full.find("Revision-number: 8\n")).replace(17, 1, "9"),
+       full + NumberedNine(full.substr(full.find("Revision-number: 8\n"))),
        kResumeRepository,
        {1},
        "its revision 9 is not the one"},

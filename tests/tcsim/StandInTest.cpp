@@ -1,4 +1,5 @@
 // The stand-in client seen through its entry points: texts, enumerations, injected failures.
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -320,12 +321,14 @@ TEST_F(StandIn, TimesArePackedTheDosWay) {
 
 TEST_F(StandIn, ReloadsOnlyWhenTheRepositoryChangesOrIsReleased) {
   std::string first = ServeJson(R"({"user": "aaa"})");
-  EXPECT_EQ(UserName(), "aaa");
   std::string json = testing_support::Join(first, "repository.json");
   fs::path path = fs::u8path(json);
+  // A whole second: a time that every platform's setter keeps exactly.
+  const auto time = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path));
+  fs::last_write_time(path, time);
+  EXPECT_EQ(UserName(), "aaa");
 
   // Same size and time: the loaded copy stays until the release.
-  auto time = fs::last_write_time(path);
   testing_support::WriteFile(json, R"({"user": "bbb"})");
   fs::last_write_time(path, time);
   EXPECT_EQ(UserName(), "aaa");
