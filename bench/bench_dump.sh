@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times the dump writer end to end with an optimised build, side by side in one run:
 #   1. a generated history (by default 20,000 file revisions of 3,500 bytes, about 71 MB of
-#      dump; other bench/gen_repository.py options replace these): varnel-cli at verbosity 0,
+#      dump; other bench/gen_repository.py options replace these), in interleaved rounds with
+#      the median of each reported: varnel-cli at verbosity 0,
 #      stand-in check-outs included; `svnadmin dump` of the repository that this dump loads
 #      into; and the check-out floor (bench/checkout_floor.cpp): each revision's bytes
 #      written to a file, read back into one output and the file deleted. Loading alone
@@ -12,7 +13,8 @@
 # 3 GiB conversion under 100 MiB.
 #   bench/bench_dump.sh [gen_repository.py options...]
 # BENCH_BUILD_DIR (default build/bench-dump) and BENCH_WORK (default a fresh folder under
-# /tmp, removed afterwards) override the folders; BENCH_SKIP_BIG=1 leaves out part 2.
+# /tmp, removed afterwards) override the folders; BENCH_ROUNDS (default 5) sets the rounds of
+# part 1; BENCH_SKIP_BIG=1 leaves out part 2.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,9 +37,11 @@ timed() {
   name=$1
   shift
   /usr/bin/time -f "%e %M %U %S" -o "$work/$name.time" "$@"
-  read -r seconds kib user system < "$work/$name.time"
-  printf '%-24s %8.2f s elapsed %8.2f s CPU   peak RSS %8d KiB\n' "$name" "$seconds" \
-    "$(echo "$user $system" | awk '{print $1 + $2}')" "$kib"
+  show "$name" "$(cat "$work/$name.time")"
+}
+show() {
+  echo "$2" | awk -v name="$1" '{
+    printf "%-24s %8.2f s elapsed %8.2f s CPU   peak RSS %8d KiB\n", name, $1, $3 + $4, $2 }'
 }
 cpu_of() { awk '{print $3 + $4}' "$work/$1.time"; }
 seconds_of() { cut -d' ' -f1 "$work/$1.time"; }
@@ -46,21 +50,14 @@ echo "== history of file revisions"
 if [ $# -eq 0 ]; then set -- --files 200 --revisions 100 --content-size 3500 --content shared; fi
 root=$(python3 "$here/gen_repository.py" "$work/repository" "$@")
 mkdir -p "$work/temp"
-# An untimed run first: svnadmin dump, too, reads a repository that is in the page cache.
+# An untimed run first: it makes the dump that svnadmin loads, and every timed run then reads
+# a repository that is in the page cache.
 env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/varnel.svndump" \
   --temp "$work/temp" --verbosity 0 >/dev/null
-timed varnel-cli env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" \
-  --output "$work/varnel.svndump" --temp "$work/temp" --verbosity 0
 echo "dump: $(du -h "$work/varnel.svndump" | cut -f1)"
-# Loading alone (start, both client libraries reading the repository, the enumerations): the
-# part of the run that does not grow with the check-outs.
-timed "varnel-cli loading" sh -c 'TCSIM_REPOSITORY="$1" "$2" --root "$3" --list-authors \
-  --verbosity 0 > /dev/null' sh "$work/repository" "$cli" "$root"
-
 svnadmin create "$work/svn"
 svnadmin load -q "$work/svn" < "$work/varnel.svndump"
 echo "loaded: r$(svnlook youngest "$work/svn")"
-timed "svnadmin dump" sh -c 'svnadmin dump -q "$1" > "$2"' sh "$work/svn" "$work/svnadmin.svndump"
 
 # The floor: every revision's content as a source file of its own, listed in dump order.
 python3 - "$work/repository/repository.json" "$work/floor" <<'PY'
@@ -82,7 +79,36 @@ PY
 mkdir -p "$work/floor-temp"
 sync
 "$build_dir/bin/checkout_floor" "$work/floor/list" "$work/floor-temp" "$work/floor.out" >/dev/null
-timed floor "$build_dir/bin/checkout_floor" "$work/floor/list" "$work/floor-temp" "$work/floor.out"
+
+# The four in turn, BENCH_ROUNDS times (default 5): a machine whose speed drifts then slows
+# all of them alike. Each figure is the median round of its command, by elapsed time.
+# Loading alone (start, both client libraries reading the repository, the enumerations) is
+# the part of a run that does not grow with the check-outs. Each starts after a sync, so that
+# none pays for writing back what the one before it wrote.
+rounds=${BENCH_ROUNDS:-5}
+for round in $(seq "$rounds"); do
+  sync
+  /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli.$round" env \
+    TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/varnel.svndump" \
+    --temp "$work/temp" --verbosity 0 >/dev/null
+  sync
+  /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli loading.$round" env \
+    TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --list-authors --verbosity 0 \
+    >/dev/null
+  sync
+  /usr/bin/time -f "%e %M %U %S" -o "$work/svnadmin dump.$round" \
+    sh -c 'svnadmin dump -q "$1" > "$2"' sh "$work/svn" "$work/svnadmin.svndump"
+  sync
+  /usr/bin/time -f "%e %M %U %S" -o "$work/floor.$round" \
+    "$build_dir/bin/checkout_floor" "$work/floor/list" "$work/floor-temp" "$work/floor.out" \
+    >/dev/null
+done
+echo "medians of $rounds rounds:"
+for name in varnel-cli "varnel-cli loading" "svnadmin dump" floor; do
+  for round in $(seq "$rounds"); do cat "$work/$name.$round"; done | sort -n |
+    sed -n "$(((rounds + 1) / 2))p" > "$work/$name.time"
+  show "$name" "$(cat "$work/$name.time")"
+done
 
 ratios() {
   awk -v what="$1" -v v="$2" -v s="$3" -v f="$4" 'BEGIN {
