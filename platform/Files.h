@@ -79,6 +79,9 @@ class OutputFile {
   std::intptr_t handle_ = -1;
 };
 
+// Every byte of the file. Throws FileError.
+std::string ReadWholeFile(const std::string& path);
+
 // A file read from the start in chunks.
 class InputFile {
  public:

@@ -174,6 +174,15 @@ std::vector<DirectoryEntry> EntriesFrom(int dirFd, const std::string& dir) {
 }
 #endif
 
+// open() that is not put off by a signal: -1 with errno set on failure.
+int OpenFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 int OpenDirectory(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -246,11 +255,8 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-  int fd;
   // Emptied only once it is ours: a file that another run is writing stays as it is.
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenFile(path, O_WRONLY | O_CREAT);
   if (fd < 0) Fail("open file", path_, errno);
   Descriptor file(fd);
   struct stat info {};
@@ -269,10 +275,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_(path) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenFile(path, O_WRONLY);
   if (fd < 0) Fail("open file", path_, errno);
   handle_ = fd;
   if (ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) Fail("cut file", path_, errno);
@@ -280,10 +283,7 @@ OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_
 }
 
 OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0 && errno == EEXIST) {
     throw FileExistsError("cannot create file '" + path_ + "': " + Reason(errno));
   }
@@ -319,10 +319,7 @@ void OutputFile::Close() {
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenFile(path, O_RDONLY);
   if (fd < 0) Fail("open file", path_, errno);
   handle_ = fd;
 }

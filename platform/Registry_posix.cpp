@@ -84,10 +84,7 @@ class RegistryText {
   bool Load(const std::string& file) {
     lines_.clear();
     if (file.empty() || !FileExists(file)) return false;
-    InputFile input(file);
-    std::string text;
-    char buffer[4096];
-    while (std::size_t count = input.Read(buffer, sizeof buffer)) text.append(buffer, count);
+    const std::string text = ReadWholeFile(file);
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);

@@ -38,8 +38,8 @@ class JsonTreeBuilder {
     Add(JsonValue::Kind::kUnsigned).number_.u = value;
     return true;
   }
-  bool number_float(Json::number_float_t value, const Json::string_t&) {
-    Add(JsonValue::Kind::kFloat).number_.d = value;
+  bool number_float(Json::number_float_t, const Json::string_t&) {
+    Add(JsonValue::Kind::kFloat);
     return true;
   }
   bool string(Json::string_t& value) {

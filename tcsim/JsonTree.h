@@ -26,7 +26,6 @@ class JsonValue {
     kObject
   };
 
-  Kind GetKind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::kNull; }
   bool IsBool() const { return kind_ == Kind::kBool; }
   bool IsInteger() const { return kind_ == Kind::kSigned || kind_ == Kind::kUnsigned; }
@@ -58,8 +57,7 @@ class JsonValue {
   union {
     std::int64_t i;
     std::uint64_t u;
-    double d;
-  } number_{};
+  } number_{};  // a float's value is not kept: nothing reads one
   std::string_view text_;
   std::string_view key_;
   std::size_t first_ = 0;  // index of the first child while the tree is built

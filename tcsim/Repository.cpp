@@ -359,27 +359,28 @@ std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const Place
 void Link(Repository& repo) {
   for (std::size_t i = 0; i < repo.folders.size(); ++i) {
     if (!repo.folderIndex.emplace(repo.folders[i].id, i).second) {
-      throw BadValue("folders[" + std::to_string(i) + "].id",
+      throw BadValue(Place("folders").Index(i).Key("id"),
                      "a second folder with ID " + std::to_string(repo.folders[i].id));
     }
   }
   for (std::size_t i = 0; i < repo.files.size(); ++i) {
     if (!repo.fileIndex.emplace(repo.files[i].id, i).second) {
-      throw BadValue("files[" + std::to_string(i) + "].id",
+      throw BadValue(Place("files").Index(i).Key("id"),
                      "a second file with ID " + std::to_string(repo.files[i].id));
     }
   }
   for (std::size_t i = 0; i < repo.folders.size(); ++i) {
     Folder& f = repo.folders[i];
-    const std::string at = "folders[" + std::to_string(i) + "]";
+    const Place list("folders");
+    const Place at = list.Index(i);
     // Walk up to the project; more steps than folders means a cycle.
     std::vector<const Folder*> chain{&f};
     std::uint32_t parent = f.parent;
     while (parent != 0) {
       const Folder* p = repo.FindFolder(parent);
-      if (!p) throw BadValue(at + ".parent", "no folder with ID " + std::to_string(parent));
+      if (!p) throw BadValue(at.Key("parent"), "no folder with ID " + std::to_string(parent));
       if (chain.size() > repo.folders.size())
-        throw BadValue(at + ".parent", "folders form a cycle");
+        throw BadValue(at.Key("parent"), "folders form a cycle");
       chain.push_back(p);
       parent = p->parent;
     }
@@ -393,7 +394,7 @@ void Link(Repository& repo) {
   for (std::size_t i = 0; i < repo.files.size(); ++i) {
     auto it = repo.folderIndex.find(repo.files[i].parent);
     if (it == repo.folderIndex.end()) {
-      throw BadValue("files[" + std::to_string(i) + "].parent",
+      throw BadValue(Place("files").Index(i).Key("parent"),
                      "no folder with ID " + std::to_string(repo.files[i].parent));
     }
     repo.folders[it->second].fileCount++;

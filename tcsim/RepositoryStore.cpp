@@ -77,16 +77,7 @@ LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
   }
   std::string text;
   try {
-    // Read whole at once: large benchmark repositories hold tens of megabytes.
-    platform::InputFile in(Utf8FromPath(stamp.file));
-    text.resize(in.Size());
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const std::size_t more = in.Read(text.data() + got, text.size() - got);
-      if (more == 0) break;
-      got += more;
-    }
-    text.resize(got);
+    text = platform::ReadWholeFile(Utf8FromPath(stamp.file));
   } catch (const platform::FileError&) {
     loaded.error = prefix + "cannot read it";
     return loaded;
