@@ -28,6 +28,15 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return path;
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+  const bool endsInSeparator = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+#else
+  const bool endsInSeparator = !folder.empty() && folder.back() == '/';
+#endif
+  return endsInSeparator ? folder + name : JoinPath(folder, name);
+}
+
 std::string FileExtension(const std::string& path, bool* found) {
   std::size_t i = path.size();
   while (i > 0 && path[i - 1] != '.' && !EndsExtensionSearch(path[i - 1])) --i;

@@ -16,6 +16,9 @@ std::optional<std::string> GetEnv(const std::string& name);
 char PathSeparator();
 // `folder` and `name` joined by the path separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
+// `name` in `folder`, as JoinPath, but with no separator added after one that ends `folder`
+// (a folder named with a separator at its end, such as a drive's root).
+std::string PathInFolder(const std::string& folder, const std::string& name);
 // The extension of a file name or path: what follows its last "." that comes after every
 // folder separator (and drive colon); empty when there is no such ".".
 // `found` tells an empty extension ("name.") from none.

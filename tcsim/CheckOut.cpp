@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "tcsim/Codes.h"
 #include "tcsim/Content.h"
@@ -37,42 +38,38 @@ const Revision* FindRevision(const File& file, const char* ansiName) {
   return nullptr;
 }
 
-// The folder the caller names in ANSI; a separator at its end is fine, as path joining
-// adds one only where none is.
-fs::path TargetFolder(const char* ansiLocalPath) {
-  return PathFromUtf8(platform::AnsiToUtf8(ansiLocalPath));
-}
-
 // A name as the file system sees it after it went through the caller's code page.
-fs::path NameOnDisk(const std::string& name) {
-  return PathFromUtf8(platform::AnsiToUtf8(Ansi(name)));
-}
+std::string NameOnDisk(const std::string& name) { return platform::AnsiToUtf8(Ansi(name)); }
 
+// Paths here are UTF-8 texts: std::filesystem's parsing of every path cost more than the
+// check-out's own work; it is kept for the rarer steps.
 struct Output {
-  fs::path target;
+  std::string target;
   const Content* content;
 };
 
-void MakeReadOnly(const fs::path& path) {
+void MakeReadOnly(const std::string& path) {
   std::error_code ec;
-  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+  fs::permissions(PathFromUtf8(path),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove, ec);
 }
 
-bool Exists(const fs::path& path) {  // links not followed
+bool Exists(const std::string& path) {  // links not followed
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(PathFromUtf8(path), ec));
 }
 
-bool IsFolder(const fs::path& path) {
+bool IsFolder(const std::string& path) {
   std::error_code ec;
-  return fs::is_directory(path, ec);
+  return fs::is_directory(PathFromUtf8(path), ec);
 }
 
-bool RemoveExisting(const fs::path& path) {
+bool RemoveExisting(const std::string& path) {
   std::error_code ec;
-  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-  return fs::remove(path, ec) && !ec;
+  const fs::path native = PathFromUtf8(path);
+  fs::permissions(native, fs::perms::owner_write, fs::perm_options::add, ec);
+  return fs::remove(native, ec) && !ec;
 }
 
 }  // namespace
@@ -89,14 +86,17 @@ std::int32_t CheckOutFile(const LoadedRepository& loaded, std::uint32_t fileId,
   if (revision->checkOutError != 0) return revision->checkOutError;
   if (info->LocalPath == nullptr) return kFolderNotFound;
 
-  fs::path folder = TargetFolder(info->LocalPath);
+  // The folder the caller names in ANSI; a separator at its end is fine.
+  const std::string folder = platform::AnsiToUtf8(info->LocalPath);
   if (folder.empty()) return kFolderNotFound;
 
   std::vector<Output> outputs;
-  const std::string& ownName = revision->writtenAs.value_or(file->name);
-  if (!ownName.empty()) outputs.push_back({folder / NameOnDisk(ownName), &revision->content});
+  const std::string& ownName = revision->writtenAs ? *revision->writtenAs : file->name;
+  if (!ownName.empty()) {
+    outputs.push_back({platform::PathInFolder(folder, NameOnDisk(ownName)), &revision->content});
+  }
   for (const AlsoFile& also : revision->also) {
-    outputs.push_back({folder / NameOnDisk(also.name), &also.content});
+    outputs.push_back({platform::PathInFolder(folder, NameOnDisk(also.name)), &also.content});
   }
   // Without leave to overwrite, every name is checked before anything is written, so that a
   // refusal leaves nothing behind.
@@ -106,11 +106,11 @@ std::int32_t CheckOutFile(const LoadedRepository& loaded, std::uint32_t fileId,
     }
   }
   for (const Output& output : outputs) {
-    Written written = WriteContent(*output.content, loaded.folder, output.target);
+    Written written = WriteContent(*output.content, output.target);
     // Windows shows a folder of that name as a failure rather than as a name taken.
     if (written != Written::kWritten && info->Overwrite && Exists(output.target)) {
       if (!RemoveExisting(output.target)) return kFileOperationFailed;
-      written = WriteContent(*output.content, loaded.folder, output.target);
+      written = WriteContent(*output.content, output.target);
     }
     if (written == Written::kNameTaken) return info->Overwrite ? kFileOperationFailed : kFileExists;
     // A missing folder shows only here, as a file that cannot be made.

@@ -37,10 +37,6 @@ KnownFiles& TheKnownFiles() {
   return known;
 }
 
-std::string SourceOf(const Content& content, const fs::path& folder) {
-  return Utf8FromPath(folder / PathFromUtf8(content.relativePath));
-}
-
 // The content file as it is now, from one look at it: what was learnt of it before is kept
 // only while that look is the same.
 KnownContentFile& LookAt(const std::string& source) {
@@ -97,7 +93,7 @@ bool Learn(const std::string& source, KnownContentFile& entry) {
 
 KnownContentFile& ContentFacts::Look(const Content& content) {
   auto [at, added] = looked_.try_emplace(content.relativePath, nullptr);
-  if (added) at->second = &LookAt(SourceOf(content, folder_));
+  if (added) at->second = &LookAt(content.path);
   return *at->second;
 }
 
@@ -113,15 +109,14 @@ std::uint32_t ContentFacts::Crc(const Content& content) {
     return crc.Value();
   }
   KnownContentFile& entry = Look(content);
-  if (!entry.stamp.isFile || (!entry.crc && !Learn(SourceOf(content, folder_), entry))) return 0;
+  if (!entry.stamp.isFile || (!entry.crc && !Learn(content.path, entry))) return 0;
   return *entry.crc;
 }
 
-Written WriteContent(const Content& content, const fs::path& folder, const fs::path& target) {
-  const std::string path = Utf8FromPath(target);
+Written WriteContent(const Content& content, const std::string& target) {
   std::unique_ptr<platform::OutputFile> out;
   try {
-    out = std::make_unique<platform::OutputFile>(path, platform::OutputFile::NewOnly{});
+    out = std::make_unique<platform::OutputFile>(target, platform::OutputFile::NewOnly{});
   } catch (const platform::FileExistsError&) {
     return Written::kNameTaken;
   } catch (const platform::FileError&) {
@@ -132,7 +127,7 @@ Written WriteContent(const Content& content, const fs::path& folder, const fs::p
     if (!content.fromFile) {
       out->Write(content.bytes.data(), content.bytes.size());
     } else {
-      const std::string source = SourceOf(content, folder);
+      const std::string& source = content.path;
       KnownContentFile& entry = LookAt(source);
       if (entry.stamp.isFile && entry.stamp.size <= kKeptFileSize && !entry.crc) {
         Learn(source, entry);
@@ -153,7 +148,7 @@ Written WriteContent(const Content& content, const fs::path& folder, const fs::p
   if (!ok) {
     out.reset();
     std::error_code ec;
-    fs::remove(target, ec);
+    fs::remove(PathFromUtf8(target), ec);
   }
   return ok ? Written::kWritten : Written::kFailed;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -15,26 +14,23 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 
 struct KnownContentFile;
 
-// Size and CRC-32 of contents; content files are resolved in `folder`, each looked at once for
-// as long as the object lives (one call into the library). 0 for a file that cannot be read.
+// Size and CRC-32 of contents; each content file is looked at once for as long as the object
+// lives (one call into the library). 0 for a file that cannot be read.
 class ContentFacts {
  public:
-  explicit ContentFacts(const std::filesystem::path& folder) : folder_(folder) {}
   std::uint64_t Size(const Content& content);
   std::uint32_t Crc(const Content& content);
 
  private:
   KnownContentFile& Look(const Content& content);
 
-  std::filesystem::path folder_;
   std::unordered_map<std::string, KnownContentFile*> looked_;  // by relative path
 };
 
 enum class Written { kWritten, kNameTaken, kFailed };
 
-// Writes the content to `target`, made anew: kNameTaken, touching nothing, when an entry of
-// that name is there. On kFailed a partly written target is removed.
-Written WriteContent(const Content& content, const std::filesystem::path& folder,
-                     const std::filesystem::path& target);
+// Writes the content to `target` (UTF-8), made anew: kNameTaken, touching nothing, when an
+// entry of that name is there. On kFailed a partly written target is removed.
+Written WriteContent(const Content& content, const std::string& target);
 
 }  // namespace tcsim

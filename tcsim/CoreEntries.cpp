@@ -89,7 +89,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFiles(std::uint32_t root, void* c
     if (auto code = Injected(repo.errors.enumFiles, root)) return *code;
     if (!repo.FindFolder(root)) return kObjectNotFound;
     std::unordered_set<std::uint32_t> inside{root};
-    ContentFacts facts(loaded.folder);
+    ContentFacts facts;
     for (std::size_t i : FoldersBelow(repo, root)) inside.insert(repo.folders[i].id);
     for (const File& f : repo.files) {
       if (inside.count(f.parent) == 0) continue;
@@ -122,7 +122,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumRevisions(std::uint32_t fileId, v
     if (auto code = Injected(repo.errors.enumRevisions, fileId)) return *code;
     const File* file = repo.FindFile(fileId);
     if (file == nullptr) return kObjectNotFound;
-    ContentFacts facts(loaded.folder);
+    ContentFacts facts;
     for (const Revision& r : file->revisions) {
       std::int32_t size = Size32(facts.Size(r.content));
       auto crc = static_cast<std::int32_t>(facts.Crc(r.content));

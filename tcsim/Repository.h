@@ -17,6 +17,7 @@ struct Content {
   bool fromFile = false;
   std::string bytes;         // inline content
   std::string relativePath;  // UTF-8, relative to the repository folder, when fromFile
+  std::string path;          // UTF-8, the full path, set when the repository is loaded
 };
 
 struct AlsoFile {

@@ -2,7 +2,7 @@
 
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -14,17 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What identifies the loaded file: reloading is needed when any of it changes. It is taken
-// on every call into the library, so it costs one look at the file.
-struct FileStamp {
-  fs::path file;
-  platform::FileStamp look;
-
-  bool operator==(const FileStamp&) const = default;
-};
-
+// Where repository.json is, worked out again only when TCSIM_REPOSITORY changes, and what
+// identifies the loaded file: reloading is needed when any of it changes. It is taken on every
+// call into the library, so it costs one look at the file.
 struct Cache {
-  std::optional<FileStamp> stamp;
+  std::optional<std::optional<std::string>> setting;  // TCSIM_REPOSITORY as last seen
+  fs::path folder;
+  std::string file;  // UTF-8
+  std::optional<platform::FileStamp> stamp;
   LoadedRepository loaded;
 };
 
@@ -33,58 +30,57 @@ Cache& TheCache() {
   return cache;
 }
 
-fs::path RepositoryFolder() {
-  if (std::optional<std::string> env = platform::GetEnv("TCSIM_REPOSITORY"); env && !env->empty()) {
-    return PathFromUtf8(*env);
-  }
+fs::path RepositoryFolder(const std::optional<std::string>& setting) {
+  if (setting && !setting->empty()) return PathFromUtf8(*setting);
   return LibraryPath().parent_path() / "repository";
 }
 
-FileStamp StampOf(const fs::path& file) {
-  return {file, platform::StampOfFile(Utf8FromPath(file))};
-}
-
-// Content files are checked here, so that a missing one is named when the repository loads
-// rather than showing up as a failed check-out. Many revisions may name one file: each is
-// looked at once.
-std::string CheckContentFiles(const Repository& repo, const fs::path& folder) {
-  std::unordered_set<std::string_view> seen;
-  auto check = [&](const Content& content) -> std::string {
-    if (!content.fromFile || !seen.insert(content.relativePath).second) return {};
-    std::error_code ec;
-    fs::path path = folder / PathFromUtf8(content.relativePath);
-    if (fs::is_regular_file(path, ec)) return {};
-    return "content file not found: " + Utf8FromPath(path);
+// Content files are found and checked here, so that a missing one is named when the
+// repository loads rather than showing up as a failed check-out. Many revisions may name one
+// file: each is looked at once.
+std::string FindContentFiles(Repository& repo, const fs::path& folder) {
+  std::unordered_map<std::string_view, std::string> found;  // full paths by relative path
+  auto find = [&](Content& content) -> std::string {
+    if (!content.fromFile) return {};
+    auto [at, added] = found.try_emplace(content.relativePath);
+    if (added) {
+      fs::path path = folder / PathFromUtf8(content.relativePath);
+      std::error_code ec;
+      if (!fs::is_regular_file(path, ec)) return "content file not found: " + Utf8FromPath(path);
+      at->second = Utf8FromPath(path);
+    }
+    content.path = at->second;
+    return {};
   };
-  for (const File& file : repo.files) {
-    for (const Revision& revision : file.revisions) {
-      if (std::string problem = check(revision.content); !problem.empty()) return problem;
-      for (const AlsoFile& also : revision.also) {
-        if (std::string problem = check(also.content); !problem.empty()) return problem;
+  for (File& file : repo.files) {
+    for (Revision& revision : file.revisions) {
+      if (std::string problem = find(revision.content); !problem.empty()) return problem;
+      for (AlsoFile& also : revision.also) {
+        if (std::string problem = find(also.content); !problem.empty()) return problem;
       }
     }
   }
   return {};
 }
 
-LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
+LoadedRepository Load(const fs::path& folder, const std::string& file,
+                      const platform::FileStamp& stamp) {
   LoadedRepository loaded;
-  loaded.folder = folder;
-  std::string prefix = "Cannot load repository file " + Utf8FromPath(stamp.file) + ": ";
-  if (!stamp.look.isFile) {
+  std::string prefix = "Cannot load repository file " + file + ": ";
+  if (!stamp.isFile) {
     loaded.error = prefix + "file not found";
     return loaded;
   }
   std::string text;
   try {
-    text = platform::ReadWholeFile(Utf8FromPath(stamp.file));
+    text = platform::ReadWholeFile(file);
   } catch (const platform::FileError&) {
     loaded.error = prefix + "cannot read it";
     return loaded;
   }
   std::string problem;
   std::optional<Repository> repo = ParseRepository(text, problem);
-  if (repo) problem = CheckContentFiles(*repo, folder);
+  if (repo) problem = FindContentFiles(*repo, folder);
   if (!problem.empty()) {
     loaded.error = prefix + problem;
     return loaded;
@@ -97,10 +93,16 @@ LoadedRepository Load(const fs::path& folder, const FileStamp& stamp) {
 
 LoadedRepository CurrentRepository() {
   Cache& cache = TheCache();
-  fs::path folder = RepositoryFolder();
-  FileStamp stamp = StampOf(folder / "repository.json");
+  std::optional<std::string> setting = platform::GetEnv("TCSIM_REPOSITORY");
+  if (!cache.setting || *cache.setting != setting) {
+    cache.folder = RepositoryFolder(setting);
+    cache.file = Utf8FromPath(cache.folder / "repository.json");
+    cache.setting = std::move(setting);
+    cache.stamp.reset();
+  }
+  const platform::FileStamp stamp = platform::StampOfFile(cache.file);
   if (!cache.stamp || !(*cache.stamp == stamp)) {
-    cache.loaded = Load(folder, stamp);
+    cache.loaded = Load(cache.folder, cache.file, stamp);
     cache.stamp = stamp;
   }
   return cache.loaded;
@@ -108,6 +110,7 @@ LoadedRepository CurrentRepository() {
 
 void ForgetRepository() {
   Cache& cache = TheCache();
+  cache.setting.reset();
   cache.stamp.reset();
   cache.loaded = LoadedRepository{};
 }

@@ -1,7 +1,6 @@
 // The repository as this library has loaded it: found, read and kept until it changes.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -10,7 +9,6 @@
 namespace tcsim {
 
 struct LoadedRepository {
-  std::filesystem::path folder;                  // content paths are relative to it
   std::shared_ptr<const Repository> repository;  // null when loading failed
   std::string error;                             // why loading failed, naming repository.json
 };

@@ -28,6 +28,14 @@ TEST(ProcessTest, FolderOfCutsAtTheLastSeparator) {
   EXPECT_EQ(platform::FolderOf("name"), "");
 }
 
+TEST(ProcessTest, PathInFolderAddsOneSeparatorOnly) {
+  const std::string s(1, platform::PathSeparator());
+  EXPECT_EQ(platform::PathInFolder("a", "b.txt"), "a" + s + "b.txt");
+  EXPECT_EQ(platform::PathInFolder("a" + s, "b.txt"), "a" + s + "b.txt");
+  EXPECT_EQ(platform::PathInFolder("a/", "b.txt"), "a/b.txt");
+  EXPECT_EQ(platform::JoinPath("a" + s, "b.txt"), "a" + s + s + "b.txt");
+}
+
 TEST(ProcessTest, EnvironmentVariables) {
   const std::string name = "VARNEL_PLATFORM_TEST_VARIABLE";
   platform::UnsetEnv(name);
