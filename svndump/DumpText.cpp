@@ -65,16 +65,28 @@ std::string FormatSvnDate(std::int32_t timestamp) {
   const int minutes = static_cast<int>((packed >> 5) & 0x3F);
   const int seconds = static_cast<int>(packed & 0x1F) * 2;
 
-  char text[64];
   const bool valid = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
                      hours <= 23 && minutes <= 59 && seconds <= 59;
   if (!valid) {
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hours,
                   minutes, seconds);
     throw InvalidDateError("Invalid date and time " + std::string(text) + " in timestamp " +
                            std::to_string(timestamp));
   }
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.0Z", year, month, day, hours,
-                minutes, seconds);
-  return text;
+  // Spelled digit by digit: formatting through snprintf cost more than the rest of the
+  // revision's header.
+  std::string date = "0000-00-00T00:00:00.0Z";
+  auto put = [&](std::size_t at, int value, int width) {
+    for (auto i = static_cast<std::size_t>(width); i-- > 0; value /= 10) {
+      date[at + i] = static_cast<char>('0' + value % 10);
+    }
+  };
+  put(0, year, 4);
+  put(5, month, 2);
+  put(8, day, 2);
+  put(11, hours, 2);
+  put(14, minutes, 2);
+  put(17, seconds, 2);
+  return date;
 }

@@ -93,7 +93,7 @@ bool Learn(const std::string& source, KnownContentFile& entry) {
 
 KnownContentFile& ContentFacts::Look(const Content& content) {
   auto [at, added] = looked_.try_emplace(content.relativePath, nullptr);
-  if (added) at->second = &LookAt(content.path);
+  if (added) at->second = &LookAt(*content.path);
   return *at->second;
 }
 
@@ -109,7 +109,7 @@ std::uint32_t ContentFacts::Crc(const Content& content) {
     return crc.Value();
   }
   KnownContentFile& entry = Look(content);
-  if (!entry.stamp.isFile || (!entry.crc && !Learn(content.path, entry))) return 0;
+  if (!entry.stamp.isFile || (!entry.crc && !Learn(*content.path, entry))) return 0;
   return *entry.crc;
 }
 
@@ -127,7 +127,7 @@ Written WriteContent(const Content& content, const std::string& target) {
     if (!content.fromFile) {
       out->Write(content.bytes.data(), content.bytes.size());
     } else {
-      const std::string& source = content.path;
+      const std::string& source = *content.path;
       KnownContentFile& entry = LookAt(source);
       if (entry.stamp.isFile && entry.stamp.size <= kKeptFileSize && !entry.crc) {
         Learn(source, entry);

@@ -1,6 +1,7 @@
 #include "tcsim/JsonTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -43,9 +44,10 @@ class JsonTreeBuilder {
   explicit JsonTreeBuilder(JsonTree& tree, std::string_view text) : tree_(tree) {
     // At most one value per separator and per opening bracket, and one more: room for all of
     // them from the start spares copying the tree as it grows.
-    std::size_t most = 1;
-    for (char c : text) most += c == ',' || c == '[' || c == '{';
-    tree_.values_.reserve(most);
+    const auto count = [&](char c) {
+      return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+    };
+    tree_.values_.reserve(1 + count(',') + count('[') + count('{'));
   }
 
   void Null() { Add(JsonValue::Kind::kNull); }
@@ -208,6 +210,14 @@ class SaxEvents {
   std::string error_;
 };
 
+// The bytes that a string holds as they stand: not the quote, the backslash, a control
+// character or a byte of a multi-byte sequence.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 // A strict reader for the documents that repositories are made of. It never words an error:
 // whatever it does not take, valid or not, goes to nlohmann's reader, which gives the message
 // with its line and column. So all it takes must be valid JSON read as nlohmann reads it.
@@ -364,11 +374,14 @@ class QuickReader {
         continue;
       }
       if (c < 0x20) return false;
-      if (c < 0x80) {
-        ++at_;
-      } else if (!Utf8Sequence()) {
-        return false;
+      if (c >= 0x80) {
+        if (!Utf8Sequence()) return false;
+        continue;
       }
+      // The run of plain characters up to the next one that needs a look.
+      do {
+        ++at_;
+      } while (at_ != end_ && kPlain[static_cast<unsigned char>(*at_)]);
     }
     return false;
   }

@@ -65,20 +65,23 @@ const Json* Member(const Json& object, const char* key) { return object.Find(key
 
 std::int64_t ReadInteger(const Json& value, const Place& where, std::int64_t min,
                          std::int64_t max) {
-  std::string range =
-      "expected an integer from " + std::to_string(min) + " to " + std::to_string(max);
-  if (!value.IsInteger()) throw BadValue(where, range);
+  // Worded only for a value out of range, like the place.
+  auto outOfRange = [&] {
+    return BadValue(
+        where, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  };
+  if (!value.IsInteger()) throw outOfRange();
   std::int64_t n;
   if (value.IsUnsigned()) {
     auto u = value.Unsigned();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      throw BadValue(where, range);
+      throw outOfRange();
     }
     n = static_cast<std::int64_t>(u);
   } else {
     n = value.Signed();
   }
-  if (n < min || n > max) throw BadValue(where, range);
+  if (n < min || n > max) throw outOfRange();
   return n;
 }
 
@@ -96,9 +99,13 @@ std::uint32_t ReadParent(const Json& value, const Place& where) {
   return static_cast<std::uint32_t>(ReadInteger(value, where, 0, kUInt32Max));
 }
 
-std::string ReadText(const Json& value, const Place& where) {
+std::string_view TextOf(const Json& value, const Place& where) {
   if (!value.IsText()) throw BadValue(where, "expected a text");
-  return std::string(value.Text());
+  return value.Text();
+}
+
+std::string ReadText(const Json& value, const Place& where) {
+  return std::string(TextOf(value, where));
 }
 
 bool ReadBool(const Json& value, const Place& where) {
@@ -189,7 +196,7 @@ Content ReadContent(const Json& object, const Place& where) {
 std::int32_t ReadTime(const Json& object, const Place& where) {
   if (const Json* dos = Member(object, "dosTime")) return ReadInt32(*dos, where.Key("dosTime"));
   if (const Json* time = Member(object, "time")) {
-    std::optional<std::int32_t> packed = PackDosTime(ReadText(*time, where.Key("time")));
+    std::optional<std::int32_t> packed = PackDosTime(TextOf(*time, where.Key("time")));
     if (!packed) {
       throw BadValue(where.Key("time"),
                      "expected a time \"YYYY-MM-DDTHH:MM:SS\" from 1980 to 2107");

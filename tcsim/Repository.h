@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ struct Content {
   bool fromFile = false;
   std::string bytes;         // inline content
   std::string relativePath;  // UTF-8, relative to the repository folder, when fromFile
-  std::string path;          // UTF-8, the full path, set when the repository is loaded
+  // UTF-8, the full path, set when the repository is loaded; shared by the many revisions
+  // that may name one file.
+  std::shared_ptr<const std::string> path;
 };
 
 struct AlsoFile {

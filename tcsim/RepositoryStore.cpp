@@ -39,7 +39,8 @@ fs::path RepositoryFolder(const std::optional<std::string>& setting) {
 // repository loads rather than showing up as a failed check-out. Many revisions may name one
 // file: each is looked at once.
 std::string FindContentFiles(Repository& repo, const fs::path& folder) {
-  std::unordered_map<std::string_view, std::string> found;  // full paths by relative path
+  // Full paths by relative path.
+  std::unordered_map<std::string_view, std::shared_ptr<const std::string>> found;
   auto find = [&](Content& content) -> std::string {
     if (!content.fromFile) return {};
     auto [at, added] = found.try_emplace(content.relativePath);
@@ -47,7 +48,7 @@ std::string FindContentFiles(Repository& repo, const fs::path& folder) {
       fs::path path = folder / PathFromUtf8(content.relativePath);
       std::error_code ec;
       if (!fs::is_regular_file(path, ec)) return "content file not found: " + Utf8FromPath(path);
-      at->second = Utf8FromPath(path);
+      at->second = std::make_shared<const std::string>(Utf8FromPath(path));
     }
     content.path = at->second;
     return {};
