@@ -1,7 +1,9 @@
 #include "tcsim/Repository.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <queue>
 #include <stdexcept>
 
@@ -16,8 +18,10 @@ const Folder* Repository::FindFolder(std::uint32_t id) const {
 }
 
 const Revision* File::FindRevision(std::string_view name) const {
-  auto it = revisionIndex.find(std::string(name));
-  return it == revisionIndex.end() ? nullptr : &revisions[it->second];
+  auto it = std::lower_bound(
+      revisionsByName.begin(), revisionsByName.end(), name,
+      [&](std::uint32_t i, std::string_view wanted) { return revisions[i].name < wanted; });
+  return it != revisionsByName.end() && revisions[*it].name == name ? &revisions[*it] : nullptr;
 }
 
 const File* Repository::FindFile(std::uint32_t id) const {
@@ -273,12 +277,22 @@ File ReadFile(const Json& json, const Place& where) {
     const Json& list = ExpectArray(*revisions, listPlace);
     f.revisions.reserve(list.Size());
     for (std::size_t i = 0; i < list.Size(); ++i) {
-      const Place at = listPlace.Index(i);
-      f.revisions.push_back(ReadRevision(list[i], at));
-      if (!f.revisionIndex.emplace(f.revisions.back().name, i).second) {
-        throw BadValue(at.Key("name"),
-                       "a second revision named \"" + f.revisions.back().name + "\"");
-      }
+      f.revisions.push_back(ReadRevision(list[i], listPlace.Index(i)));
+    }
+    f.revisionsByName.resize(f.revisions.size());
+    std::iota(f.revisionsByName.begin(), f.revisionsByName.end(), 0u);
+    auto name = [&](std::uint32_t i) -> const std::string& { return f.revisions[i].name; };
+    std::stable_sort(f.revisionsByName.begin(), f.revisionsByName.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+    // Of the names given twice, the one whose second use comes first in the file.
+    std::optional<std::uint32_t> second;
+    for (std::size_t i = 1; i < f.revisionsByName.size(); ++i) {
+      const std::uint32_t at = f.revisionsByName[i];
+      if (name(at) == name(f.revisionsByName[i - 1]) && (!second || at < *second)) second = at;
+    }
+    if (second) {
+      throw BadValue(listPlace.Index(*second).Key("name"),
+                     "a second revision named \"" + name(*second) + "\"");
     }
   }
   return f;

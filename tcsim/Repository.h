@@ -58,7 +58,7 @@ struct File {
   bool frozen = false;
   bool readOnly = false;
   std::vector<Revision> revisions;
-  std::unordered_map<std::string, std::size_t> revisionIndex;  // positions by name
+  std::vector<std::uint32_t> revisionsByName;  // positions in `revisions`, sorted by name
 
   const Revision* FindRevision(std::string_view name) const;
 };
