@@ -6,6 +6,7 @@
 #include <numeric>
 #include <queue>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "tcsim/DosTime.h"
 #include "tcsim/JsonTree.h"
@@ -422,7 +423,7 @@ void Link(Repository& repo) {
   }
 }
 
-Repository ReadRepository(const Json& json) {
+Repository ReadRepository(const Json& json, Keep keep) {
   ExpectObject(json, Place("top level"));
   Repository repo;
   const Place top;
@@ -442,7 +443,25 @@ Repository ReadRepository(const Json& json) {
   readList("views", repo.views, ReadText);
   Optional(json, top, "activeView", repo.activeView, ReadInt32);
   readList("folders", repo.folders, ReadFolder);
-  readList("files", repo.files, ReadFile);
+  std::unordered_set<std::string> named;
+  auto note = [&](const Content& content) {
+    if (content.fromFile && named.insert(content.relativePath).second) {
+      repo.contentFiles.push_back(content.relativePath);
+    }
+  };
+  readList("files", repo.files, [&](const Json& value, const Place& where) {
+    File file = ReadFile(value, where);
+    for (const Revision& revision : file.revisions) {
+      note(revision.content);
+      for (const AlsoFile& also : revision.also) note(also.content);
+    }
+    // Dropped file by file, so that one file's revisions are held at a time.
+    if (keep == Keep::kAllButRevisions) {
+      file.revisions = {};
+      file.revisionsByName = {};
+    }
+    return file;
+  });
   readList("labels", repo.labels, ReadLabel);
   if (const Json* browse = Member(json, "browse")) {
     repo.browse = ReadBrowse(*browse, top.Key("browse"));
@@ -462,14 +481,15 @@ std::string SyntaxMessage(const std::string& what) {
 
 }  // namespace
 
-std::optional<Repository> ParseRepository(std::string_view json, std::string& error) noexcept {
+std::optional<Repository> ParseRepository(std::string_view json, std::string& error,
+                                          Keep keep) noexcept {
   try {
     std::optional<JsonTree> parsed = JsonTree::Parse(json, error);
     if (!parsed) {
       error = SyntaxMessage(error);
       return std::nullopt;
     }
-    return ReadRepository(parsed->Root());
+    return ReadRepository(parsed->Root(), keep);
   } catch (const BadValue& e) {
     error = e.what();
   } catch (const std::bad_alloc&) {

@@ -111,6 +111,10 @@ struct Repository {
   InjectedErrors errors;
   std::map<std::int32_t, std::string> errorTexts;
 
+  // The content files that revisions name, relative to the repository folder, each once, in
+  // the order of their first use.
+  std::vector<std::string> contentFiles;
+
   // Positions in `folders` and `files` by ID.
   std::unordered_map<std::uint32_t, std::size_t> folderIndex;
   std::unordered_map<std::uint32_t, std::size_t> fileIndex;
@@ -119,8 +123,13 @@ struct Repository {
   const File* FindFile(std::uint32_t id) const;
 };
 
+// What a reader keeps: everything, or everything but the files' revisions, which are read and
+// checked all the same (for a library that serves no file).
+enum class Keep { kAll, kAllButRevisions };
+
 // Reads repository.json's text. Never throws: on any fault returns nullopt and describes it
 // in `error` ("line 3, column 7: ..." for a syntax error, else the place of the bad value).
-std::optional<Repository> ParseRepository(std::string_view json, std::string& error) noexcept;
+std::optional<Repository> ParseRepository(std::string_view json, std::string& error,
+                                          Keep keep = Keep::kAll) noexcept;
 
 }  // namespace tcsim

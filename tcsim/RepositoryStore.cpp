@@ -22,6 +22,7 @@ struct Cache {
   fs::path folder;
   std::string file;  // UTF-8
   std::optional<platform::FileStamp> stamp;
+  Keep keep = Keep::kAll;
   LoadedRepository loaded;
 };
 
@@ -41,31 +42,26 @@ fs::path RepositoryFolder(const std::optional<std::string>& setting) {
 std::string FindContentFiles(Repository& repo, const fs::path& folder) {
   // Full paths by relative path.
   std::unordered_map<std::string_view, std::shared_ptr<const std::string>> found;
-  auto find = [&](Content& content) -> std::string {
-    if (!content.fromFile) return {};
-    auto [at, added] = found.try_emplace(content.relativePath);
-    if (added) {
-      fs::path path = folder / PathFromUtf8(content.relativePath);
-      std::error_code ec;
-      if (!fs::is_regular_file(path, ec)) return "content file not found: " + Utf8FromPath(path);
-      at->second = std::make_shared<const std::string>(Utf8FromPath(path));
-    }
-    content.path = at->second;
-    return {};
+  for (const std::string& relative : repo.contentFiles) {
+    fs::path path = folder / PathFromUtf8(relative);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return "content file not found: " + Utf8FromPath(path);
+    found.emplace(relative, std::make_shared<const std::string>(Utf8FromPath(path)));
+  }
+  auto resolve = [&](Content& content) {
+    if (content.fromFile) content.path = found.at(content.relativePath);
   };
   for (File& file : repo.files) {
     for (Revision& revision : file.revisions) {
-      if (std::string problem = find(revision.content); !problem.empty()) return problem;
-      for (AlsoFile& also : revision.also) {
-        if (std::string problem = find(also.content); !problem.empty()) return problem;
-      }
+      resolve(revision.content);
+      for (AlsoFile& also : revision.also) resolve(also.content);
     }
   }
   return {};
 }
 
 LoadedRepository Load(const fs::path& folder, const std::string& file,
-                      const platform::FileStamp& stamp) {
+                      const platform::FileStamp& stamp, Keep keep) {
   LoadedRepository loaded;
   std::string prefix = "Cannot load repository file " + file + ": ";
   if (!stamp.isFile) {
@@ -80,7 +76,7 @@ LoadedRepository Load(const fs::path& folder, const std::string& file,
     return loaded;
   }
   std::string problem;
-  std::optional<Repository> repo = ParseRepository(text, problem);
+  std::optional<Repository> repo = ParseRepository(text, problem, keep);
   if (repo) problem = FindContentFiles(*repo, folder);
   if (!problem.empty()) {
     loaded.error = prefix + problem;
@@ -92,7 +88,7 @@ LoadedRepository Load(const fs::path& folder, const std::string& file,
 
 }  // namespace
 
-LoadedRepository CurrentRepository() {
+LoadedRepository CurrentRepository(Keep keep) {
   Cache& cache = TheCache();
   std::optional<std::string> setting = platform::GetEnv("TCSIM_REPOSITORY");
   if (!cache.setting || *cache.setting != setting) {
@@ -101,9 +97,13 @@ LoadedRepository CurrentRepository() {
     cache.setting = std::move(setting);
     cache.stamp.reset();
   }
+  if (cache.keep != keep) {
+    cache.keep = keep;
+    cache.stamp.reset();
+  }
   const platform::FileStamp stamp = platform::StampOfFile(cache.file);
   if (!cache.stamp || !(*cache.stamp == stamp)) {
-    cache.loaded = Load(cache.folder, cache.file, stamp);
+    cache.loaded = Load(cache.folder, cache.file, stamp, keep);
     cache.stamp = stamp;
   }
   return cache.loaded;

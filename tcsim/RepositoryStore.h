@@ -16,8 +16,9 @@ struct LoadedRepository {
 // The repository of TCSIM_REPOSITORY, else of the folder "repository" beside this library.
 // Loaded on first use; loaded again when the folder differs from the one loaded or
 // repository.json's size or modification time changed. Holders of the returned pointer keep
-// their copy alive through a reload.
-LoadedRepository CurrentRepository();
+// their copy alive through a reload. A library that serves no file keeps all but the
+// revisions, which it reads and checks all the same.
+LoadedRepository CurrentRepository(Keep keep = Keep::kAll);
 
 // Forgets the loaded repository; the next use loads it again.
 void ForgetRepository();
