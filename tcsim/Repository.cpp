@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <numeric>
 #include <queue>
 #include <stdexcept>
 #include <unordered_set>
@@ -21,8 +20,8 @@ const Folder* Repository::FindFolder(std::uint32_t id) const {
 const Revision* File::FindRevision(std::string_view name) const {
   auto it = std::lower_bound(
       revisionsByName.begin(), revisionsByName.end(), name,
-      [&](std::uint32_t i, std::string_view wanted) { return revisions[i].name < wanted; });
-  return it != revisionsByName.end() && revisions[*it].name == name ? &revisions[*it] : nullptr;
+      [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+  return it != revisionsByName.end() && it->first == name ? &revisions[it->second] : nullptr;
 }
 
 const File* Repository::FindFile(std::uint32_t id) const {
@@ -280,20 +279,21 @@ File ReadFile(const Json& json, const Place& where) {
     for (std::size_t i = 0; i < list.Size(); ++i) {
       f.revisions.push_back(ReadRevision(list[i], listPlace.Index(i)));
     }
-    f.revisionsByName.resize(f.revisions.size());
-    std::iota(f.revisionsByName.begin(), f.revisionsByName.end(), 0u);
-    auto name = [&](std::uint32_t i) -> const std::string& { return f.revisions[i].name; };
-    std::stable_sort(f.revisionsByName.begin(), f.revisionsByName.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
-    // Of the names given twice, the one whose second use comes first in the file.
+    f.revisionsByName.reserve(f.revisions.size());
+    for (std::size_t i = 0; i < f.revisions.size(); ++i) {
+      f.revisionsByName.emplace_back(f.revisions[i].name, static_cast<std::uint32_t>(i));
+    }
+    // Sorted by name, then position: of the names given twice, the one whose second use comes
+    // first in the file is named.
+    std::sort(f.revisionsByName.begin(), f.revisionsByName.end());
     std::optional<std::uint32_t> second;
     for (std::size_t i = 1; i < f.revisionsByName.size(); ++i) {
-      const std::uint32_t at = f.revisionsByName[i];
-      if (name(at) == name(f.revisionsByName[i - 1]) && (!second || at < *second)) second = at;
+      const auto& [name, at] = f.revisionsByName[i];
+      if (name == f.revisionsByName[i - 1].first && (!second || at < *second)) second = at;
     }
     if (second) {
       throw BadValue(listPlace.Index(*second).Key("name"),
-                     "a second revision named \"" + name(*second) + "\"");
+                     "a second revision named \"" + f.revisions[*second].name + "\"");
     }
   }
   return f;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tcsim {
@@ -58,7 +59,8 @@ struct File {
   bool frozen = false;
   bool readOnly = false;
   std::vector<Revision> revisions;
-  std::vector<std::uint32_t> revisionsByName;  // positions in `revisions`, sorted by name
+  // Each revision's name and position, sorted by name: a search touches this list alone.
+  std::vector<std::pair<std::string, std::uint32_t>> revisionsByName;
 
   const Revision* FindRevision(std::string_view name) const;
 };
