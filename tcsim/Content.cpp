@@ -37,6 +37,12 @@ KnownFiles& TheKnownFiles() {
   return known;
 }
 
+// The content file's full path: found when the repository loaded; a content made otherwise is
+// taken relative to the working folder.
+const std::string& SourceOf(const Content& content) {
+  return content.path ? *content.path : content.relativePath;
+}
+
 // The content file as it is now, from one look at it: what was learnt of it before is kept
 // only while that look is the same.
 KnownContentFile& LookAt(const std::string& source) {
@@ -93,7 +99,7 @@ bool Learn(const std::string& source, KnownContentFile& entry) {
 
 KnownContentFile& ContentFacts::Look(const Content& content) {
   auto [at, added] = looked_.try_emplace(content.relativePath, nullptr);
-  if (added) at->second = &LookAt(*content.path);
+  if (added) at->second = &LookAt(SourceOf(content));
   return *at->second;
 }
 
@@ -109,7 +115,7 @@ std::uint32_t ContentFacts::Crc(const Content& content) {
     return crc.Value();
   }
   KnownContentFile& entry = Look(content);
-  if (!entry.stamp.isFile || (!entry.crc && !Learn(*content.path, entry))) return 0;
+  if (!entry.stamp.isFile || (!entry.crc && !Learn(SourceOf(content), entry))) return 0;
   return *entry.crc;
 }
 
@@ -127,7 +133,7 @@ Written WriteContent(const Content& content, const std::string& target) {
     if (!content.fromFile) {
       out->Write(content.bytes.data(), content.bytes.size());
     } else {
-      const std::string& source = *content.path;
+      const std::string& source = SourceOf(content);
       KnownContentFile& entry = LookAt(source);
       if (entry.stamp.isFile && entry.stamp.size <= kKeptFileSize && !entry.crc) {
         Learn(source, entry);

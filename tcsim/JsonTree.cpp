@@ -56,12 +56,12 @@ class JsonTreeBuilder {
   void Unsigned(std::uint64_t value) { Add(JsonValue::Kind::kUnsigned).payload_.u = value; }
   void Float() { Add(JsonValue::Kind::kFloat); }
   void Text(std::string_view text, bool lasting) {
-    const std::string_view kept = lasting ? text : Keep(text);
+    const std::string_view kept = lasting ? text : Own(text);
     JsonValue& value = Add(JsonValue::Kind::kText);
     value.payload_.text = kept.data();
     value.size_ = Size32(kept.size());
   }
-  void Key(std::string_view key, bool lasting) { key_ = lasting ? key : Keep(key); }
+  void Key(std::string_view key, bool lasting) { key_ = lasting ? key : Own(key); }
   void Open(JsonValue::Kind kind) {
     open_.push_back({pending_.size(), std::exchange(key_, {}), kind});
   }
@@ -114,7 +114,7 @@ class JsonTreeBuilder {
   }
 
   // A copy of the text that lives as long as the tree.
-  std::string_view Keep(std::string_view text) {
+  std::string_view Own(std::string_view text) {
     constexpr std::size_t kBlock = 64 * 1024;
     if (text.empty()) return {};
     if (text.size() > kBlock / 4) {
