@@ -10,7 +10,8 @@
 #      apart from it.
 #   2. a history holding one 3 GiB file (sparse source): time and peak memory.
 # Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; peak RSS of the
-# 3 GiB conversion under 100 MiB.
+# 3 GiB conversion under 100 MiB. The ratios are given of the medians and, steadier on a
+# machine whose speed drifts, as the median of the ratios within each round.
 #   bench/bench_dump.sh [gen_repository.py options...]
 # BENCH_BUILD_DIR (default build/bench-dump) and BENCH_WORK (default a fresh folder under
 # /tmp, removed afterwards) override the folders; BENCH_ROUNDS (default 5) sets the rounds of
@@ -117,6 +118,17 @@ ratios() {
 }
 ratios elapsed "$(seconds_of varnel-cli)" "$(seconds_of "svnadmin dump")" "$(seconds_of floor)"
 ratios CPU "$(cpu_of varnel-cli)" "$(cpu_of "svnadmin dump")" "$(cpu_of floor)"
+# The same ratios taken within each round, whose commands ran side by side, and their median:
+# a machine that changes speed between rounds moves the medians above, not these.
+for round in $(seq "$rounds"); do
+  awk -v v="$(cut -d' ' -f1 "$work/varnel-cli.$round")" \
+    -v s="$(cut -d' ' -f1 "$work/svnadmin dump.$round")" \
+    -v f="$(cut -d' ' -f1 "$work/floor.$round")" 'BEGIN { printf "%.2f %.2f\n", v / s, v / f }'
+done > "$work/round-ratios"
+middle=$(((rounds + 1) / 2))
+echo "by round  varnel / svnadmin dump = $(cut -d' ' -f1 "$work/round-ratios" | sort -n |
+  sed -n "${middle}p"), varnel / floor = $(cut -d' ' -f2 "$work/round-ratios" | sort -n |
+  sed -n "${middle}p") (medians of the ratios within each round)"
 awk -v v="$(seconds_of varnel-cli)" -v l="$(seconds_of "varnel-cli loading")" \
   -v f="$(seconds_of floor)" 'BEGIN {
   printf "check-outs alone (loading taken off): varnel / floor = %.2f (elapsed)\n",
