@@ -348,29 +348,27 @@ class QuickReader {
   bool String(std::string_view& text, bool& lasting) {
     if (at_ == end_ || *at_ != '"') return false;
     const char* start = ++at_;
-    const char* plainEnd = nullptr;  // where the first escape stands
+    const char* run = start;  // where the bytes not yet decoded begin
+    bool escaped = false;
     decoded_.clear();
     while (at_ != end_) {
       const auto c = static_cast<unsigned char>(*at_);
       if (c == '"') {
-        if (plainEnd == nullptr) {
+        lasting = !escaped;
+        if (lasting) {
           text = std::string_view(start, static_cast<std::size_t>(at_ - start));
-          lasting = true;
         } else {
-          decoded_.append(plainEnd, at_);
+          decoded_.append(run, at_);
           text = decoded_;
-          lasting = false;
         }
         ++at_;
         return true;
       }
       if (c == '\\') {
-        if (plainEnd == nullptr)
-          decoded_.assign(start, at_);
-        else
-          decoded_.append(plainEnd, at_);
+        decoded_.append(run, at_);
         if (!Escape()) return false;
-        plainEnd = at_;
+        run = at_;
+        escaped = true;
         continue;
       }
       if (c < 0x20) return false;

@@ -15,7 +15,7 @@ using namespace tcsim;
 namespace {
 
 // This library serves no file: its copy of the repository needs no revisions.
-constexpr Keep kServed = Keep::kAllButRevisions;
+constexpr Keep kThisLibraryKeeps = Keep::kAllButRevisions;
 
 #ifndef TCSIM_NO_BROWSE
 // A TCSIM_BROWSE value other than "cancel": a folder ID in decimal.
@@ -42,7 +42,7 @@ std::uint8_t Choose(std::uint32_t id, const std::string& text, std::uint32_t* id
 }
 
 std::uint8_t Browse(const char16_t* caption, std::uint32_t* id, char* name) {
-  LoadedRepository loaded = CurrentRepository(kServed);
+  LoadedRepository loaded = CurrentRepository(kThisLibraryKeeps);
   if (std::optional<std::string> env = platform::GetEnv("TCSIM_BROWSE"); env && !env->empty()) {
     std::optional<std::uint32_t> chosen = ParseFolderId(*env);
     if (!chosen) return 0;  // "cancel", or nothing that names a folder
@@ -68,7 +68,7 @@ std::uint8_t Browse(const char16_t* caption, std::uint32_t* id, char* name) {
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsInitialize(std::int32_t, std::int32_t, std::int32_t) {
   return CallWithoutThrowing(kLoadFailed, [] {
-    LoadedRepository loaded = CurrentRepository(kServed);
+    LoadedRepository loaded = CurrentRepository(kThisLibraryKeeps);
     if (!loaded.repository) return kLoadFailed;
     return loaded.repository->errors.initialize.value_or(0);
   });
@@ -86,7 +86,7 @@ TCSIM_CHECK_SIGNATURE(TCBrowseFolder, TCBrowseFolderFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsCurrentUserName(char* buffer) {
   return CallWithoutThrowing(kLoadFailed, [&] {
-    LoadedRepository loaded = CurrentRepository(kServed);
+    LoadedRepository loaded = CurrentRepository(kThisLibraryKeeps);
     if (!loaded.repository) return kLoadFailed;
     if (auto code = loaded.repository->errors.currentUserName) return *code;
     PutText(buffer, tcabi::kUserNameSize, loaded.repository->user);
@@ -97,7 +97,7 @@ TCSIM_CHECK_SIGNATURE(TCVcsCurrentUserName, TCVcsCurrentUserNameFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsCurrentConnection(char* buffer) {
   return CallWithoutThrowing(kLoadFailed, [&] {
-    LoadedRepository loaded = CurrentRepository(kServed);
+    LoadedRepository loaded = CurrentRepository(kThisLibraryKeeps);
     if (!loaded.repository) return kLoadFailed;
     if (auto code = loaded.repository->errors.currentConnection) return *code;
     PutText(buffer, tcabi::kConnectionSize, loaded.repository->connection);
@@ -108,7 +108,7 @@ TCSIM_CHECK_SIGNATURE(TCVcsCurrentConnection, TCVcsCurrentConnectionFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsGetViews(char* buffer, std::int32_t* index) {
   return CallWithoutThrowing(kLoadFailed, [&] {
-    LoadedRepository loaded = CurrentRepository(kServed);
+    LoadedRepository loaded = CurrentRepository(kThisLibraryKeeps);
     if (!loaded.repository) return kLoadFailed;
     std::string joined;
     const std::vector<std::string>& views = loaded.repository->views;
@@ -125,7 +125,7 @@ TCSIM_CHECK_SIGNATURE(TCVcsGetViews, TCVcsGetViewsFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsErrorString(std::int32_t code, char* buffer) {
   return CallWithoutThrowing(kLoadFailed, [&] {
-    PutText(buffer, tcabi::kErrorStringSize, ErrorText(code, CurrentRepository(kServed)));
+    PutText(buffer, tcabi::kErrorStringSize, ErrorText(code, CurrentRepository(kThisLibraryKeeps)));
     return 0;
   });
 }

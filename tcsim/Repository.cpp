@@ -432,13 +432,12 @@ Repository ReadRepository(const Json& json, Keep keep) {
   // Each list: its entries read in order, each at its index.
   auto readList = [&](const char* key, auto& into, auto read) {
     const Json* value = Member(json, key);
-    if (value == nullptr) return false;
+    if (value == nullptr) return;
     const Place listPlace = top.Key(key);
     const Json& list = ExpectArray(*value, listPlace);
     into.clear();
     into.reserve(list.Size());
     for (std::size_t i = 0; i < list.Size(); ++i) into.push_back(read(list[i], listPlace.Index(i)));
-    return true;
   };
   readList("views", repo.views, ReadText);
   Optional(json, top, "activeView", repo.activeView, ReadInt32);
