@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/ClockText.h"
+
 class TProgressClock {
  public:
   using Clock = std::chrono::steady_clock;
@@ -30,11 +32,10 @@ class TProgressClock {
     const double seconds = std::chrono::duration<double>(now - startTime_).count();
     if (done > startPosition_ && seconds > 0.5) {
       const double rate = static_cast<double>(done - startPosition_) / seconds;
-      const auto left = static_cast<long long>(static_cast<double>(total - done) / rate);
-      char figures[64];
-      std::snprintf(figures, sizeof figures, ", %.1f/s, %lld:%02lld:%02lld left", rate, left / 3600,
-                    left / 60 % 60, left % 60);
-      text += figures;
+      const auto left = static_cast<std::int64_t>(static_cast<double>(total - done) / rate);
+      char figures[32];
+      std::snprintf(figures, sizeof figures, ", %.1f/s, ", rate);
+      text += figures + ClockText(left) + " left";
     }
     return text;
   }

@@ -1,9 +1,9 @@
 #include "app/VarnelController.h"
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
+#include "app/ClockText.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "platform/Process.h"
@@ -19,13 +19,11 @@ const char* const kAbortCaption = "Abort";
 
 std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::duration elapsed) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-  char clock[32];
-  std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
   return "Wrote " + std::to_string(counts.Revisions) + " revisions and " +
          std::to_string(counts.Tags) + " tags; checked out " +
          std::to_string(counts.FileRevisionsCheckedOut) + " file revisions with " +
-         std::to_string(counts.ContentBytes) + " bytes of file content; elapsed " + clock;
+         std::to_string(counts.ContentBytes) + " bytes of file content; elapsed " +
+         ClockText(seconds);
 }
 
 VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
@@ -100,6 +98,15 @@ void VarnelController::SetTempDir(const std::string& dir) {
 }
 
 void VarnelController::RadioGroup1Click(int itemIndex) { data_.Verbosity = itemIndex; }
+
+std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TOptionText>& given) {
+  TRunOptions options;
+  if (auto bad = ReadRunOptions(given, options)) return bad;
+  options_ = std::move(options);
+  data_.Verbosity = options_.Verbosity;
+  data_.Settings = options_.Settings;
+  return std::nullopt;
+}
 
 bool VarnelController::ActionStartConversionUpdate() const { return !data_.RootTexts.empty(); }
 

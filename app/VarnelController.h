@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunOptions.h"
 #include "app/RunOutcome.h"
 #include "model/AuthorList.h"
 #include "model/Host.h"
@@ -64,7 +65,13 @@ class VarnelController {
   void RadioGroup1Click(int itemIndex);  // the verbosity
   int Verbosity() const { return data_.Verbosity; }
 
-  // The options of the next run; off by default.
+  // The options of the next run, from what a front end took (RunOptions.h): each text is
+  // checked by its option's rule, and, when all pass, they are the options (the rest at their
+  // defaults), the verbosity and the run's settings. Otherwise nothing changes and the first
+  // text that failed is returned, for the front end to say so in its own words.
+  std::optional<TOptionText> TakeRunOptions(const std::vector<TOptionText>& given);
+  const TRunOptions& Options() const { return options_; }
+  // The settings of the next run; off by default.
   TRunSettings& Settings() { return data_.Settings; }
 
   // Starts a run, or, during one, asks it to stop. After a failed TCVcsInitialize a run
@@ -89,6 +96,7 @@ class VarnelController {
 
   VarnelView& view_;
   TCallbackData data_;
+  TRunOptions options_;
   bool running_ = false;
   TRunOutcome outcome_ = TRunOutcome::None;
   std::int32_t initializeResult_ = 0;  // TCVcsInitialize's code at start-up

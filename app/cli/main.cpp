@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "app/AuthorListFile.h"
 #include "app/ClientSession.h"
 #include "app/MappingFiles.h"
 #include "app/VarnelController.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ConsoleView.h"
 #include "platform/Console.h"
-#include "platform/Files.h"
 #include "platform/Process.h"
 
 namespace {
@@ -65,25 +65,15 @@ int ExitStatusOf(TRunOutcome outcome) {
   return kPhaseFailed;
 }
 
-// Loads the roots and writes their authors, as author map lines, to standard output or, as
-// UTF-8 with a byte-order mark (how the mapping files are read best), to --output.
-int ListAuthors(VarnelController& controller, ConsoleView& view, const CliOptions& options) {
+// Loads the roots and writes their authors to standard output or to --output.
+int ListAuthors(VarnelController& controller, ConsoleView& view) {
   std::vector<TAuthorEntry> authors;
   controller.ActionListAuthorsExecute(authors);
   view.EndProgress();
   if (controller.Outcome() != TRunOutcome::Finished) return ExitStatusOf(controller.Outcome());
-  const std::string text = AuthorMapText(authors);
-  if (options.output) {
-    platform::OutputFile file(*options.output);
-    const std::string bom = "\xEF\xBB\xBF";
-    file.Write(bom.data(), bom.size());
-    file.Write(text.data(), text.size());
-    file.Close();
-  } else {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
-  if (options.verbosity >= 1) {
+  const TRunOptions& options = controller.Options();
+  WriteAuthorList(authors, options.Output);
+  if (options.Verbosity >= 1) {
     for (const std::string& line : AuthorSummaryLines(authors)) {
       std::fputs((line + "\n").c_str(), stderr);
     }
@@ -91,26 +81,29 @@ int ListAuthors(VarnelController& controller, ConsoleView& view, const CliOption
   return kFinished;
 }
 
-int Run(const CliOptions& options) {
-  ConsoleView view(platform::StandardErrorIsTerminal());
-  TMappings mappings;
-  VarnelController controller(view, mappings);
-  view.SetController(&controller);
+int UsageError(const std::string& message) {
+  PrintError(message);
+  std::fputs("Try 'varnel-cli --help'.\n", stderr);
+  return kUsageError;
+}
+
+// The controller has taken the options.
+int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
+  const TRunOptions& options = controller.Options();
   try {
     LoadMappingFiles(mappings);
     // The list takes standard output; the log makes way for it.
-    if (options.listAuthors && !options.output) view.LogToStandardError();
-    controller.RadioGroup1Click(options.verbosity);
+    if (options.ListAuthors && !options.Output) view.LogToStandardError();
     ClientRelease release(controller);
     // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
     // temporary directory serves.
-    controller.FormCreate(options.temp ? *options.temp
+    controller.FormCreate(options.Temp ? *options.Temp
                                        : platform::TempDirectoryFromEnvironment(true));
-    if (options.output) view.SetOutputFileName(*options.output);
+    if (options.Output) view.SetOutputFileName(*options.Output);
 
-    for (const CliOptions::Root& root : options.roots) {
-      if (!root.browse) {
-        controller.AddRoot(root.id, std::to_string(root.id));
+    for (const TRootChoice& root : options.Roots) {
+      if (!root.Browse) {
+        controller.AddRoot(root.ID, std::to_string(root.ID));
       } else if (!controller.ButtonSelectRootIDClick()) {
         PrintError("the browse dialog was cancelled; no root added");
       }
@@ -120,13 +113,8 @@ int Run(const CliOptions& options) {
       return kUsageError;
     }
 
-    TRunSettings& settings = controller.Settings();
-    settings.Resume = options.resume;
-    settings.MaxGapSeconds = options.maxGap;
-    settings.RootFolders = options.rootFolders;
-
     platform::InstallInterruptHandler(OnInterrupt);
-    if (options.listAuthors) return ListAuthors(controller, view, options);
+    if (options.ListAuthors) return ListAuthors(controller, view);
     controller.ActionStartConversionExecute();
     view.EndProgress();
     return ExitStatusOf(controller.Outcome());
@@ -145,19 +133,25 @@ int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseCommandLine(
       arguments.empty() ? arguments
                         : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-  if (parsed.options.help) {
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+
+  ConsoleView view(platform::StandardErrorIsTerminal());
+  TMappings mappings;
+  VarnelController controller(view, mappings);
+  view.SetController(&controller);
+  if (const auto bad = controller.TakeRunOptions(parsed.given)) {
+    return UsageError(OptionErrorText(*bad));
+  }
+  const TRunOptions& options = controller.Options();
+  if (options.Help) {
     std::fputs(UsageText().c_str(), stdout);
     return kFinished;
   }
-  if (parsed.options.version) {
+  if (options.Version) {
     std::fputs("varnel-cli " VARNEL_VERSION "\n", stdout);
     return kFinished;
   }
-  if (!parsed.error.empty()) {
-    PrintError(parsed.error);
-    std::fputs("Try 'varnel-cli --help'.\n", stderr);
-    return kUsageError;
-  }
+  if (options.Roots.empty()) return UsageError("no root given: use --root ID or --browse");
   platform::UseUtf8Console();
-  return Run(parsed.options);
+  return Run(controller, view, mappings);
 }

@@ -1,0 +1,217 @@
+#include "app/RunOptions.h"
+
+#include <array>
+
+#include "platform/Process.h"
+
+namespace {
+
+using V = const TOptionValue&;
+
+// The order is the help's. A new option is one entry here; what it sets is its use.
+const std::array kOptions = {
+    TOptionInfo{
+        .Name = "--root",
+        .Kind = TOptionKind::Number,
+        .ValueName = "ID",
+        .Synopsis = "--root ID [--root ID ...]",
+        .Minimum = 0,
+        .Maximum = 4294967295,
+        .Requirement = "an ID from 0 to 4294967295",
+        .Help = "a project or folder to convert, by its ID; repeatable,\n"
+                "converted in the order given",
+        .Store =
+            [](TRunOptions& o, V v) {
+              o.Roots.push_back({false, static_cast<std::uint32_t>(v.Number)});
+            },
+    },
+    TOptionInfo{
+        .Name = "--browse",
+        .Help = "add a root through the client's browse dialog",
+        .Store =
+            [](TRunOptions& o, V) {
+              o.Roots.push_back({true, 0});
+            },
+    },
+    TOptionInfo{
+        .Name = "--output",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "the dump file (default: project.svndump in the\n"
+                "temporary directory)",
+        .Store = [](TRunOptions& o, V v) { o.Output = v.Text; },
+    },
+    TOptionInfo{
+        .Name = "--temp",
+        .Kind = TOptionKind::Text,
+        .ValueName = "DIR",
+        .Requirement = "a directory",
+        .DefaultText = platform::TempDirectoryRule(true),
+        .Help = "the temporary directory for check-outs\n"
+                "(default: {default})",
+        .Store = [](TRunOptions& o, V v) { o.Temp = v.Text; },
+    },
+    TOptionInfo{
+        .Name = "--verbosity",
+        .Kind = TOptionKind::Number,
+        .ValueName = "N",
+        .Synopsis = "[--verbosity 0-3]",
+        .Minimum = 0,
+        .Maximum = 3,
+        .Requirement = "a level from 0 to 3",
+        .Help = "0 quiet, 1 normal (default), 2 debug, 3 extensive",
+        .Store = [](TRunOptions& o, V v) { o.Verbosity = static_cast<int>(v.Number); },
+    },
+    TOptionInfo{
+        .Name = "--resume",
+        .Help = "continue the dump in the output file that a stopped run left\n"
+                "(same roots); a missing or empty one is written anew",
+        .Store = [](TRunOptions& o, V) { o.Settings.Resume = true; },
+    },
+    TOptionInfo{
+        .Name = "--max-gap",
+        .Kind = TOptionKind::Number,
+        .ValueName = "SECONDS",
+        .Minimum = 1,
+        .Maximum = 2147483647,
+        .Requirement = "a whole number of seconds from 1 to 2147483647",
+        .DefaultText = "no limit",
+        .Help = "a revision also ends where the next check-in is more than\n"
+                "SECONDS after the previous one (default: {default})",
+        .Store = [](TRunOptions& o,
+                    V v) { o.Settings.MaxGapSeconds = static_cast<std::int32_t>(v.Number); },
+    },
+    TOptionInfo{
+        .Name = "--root-folders",
+        .Help = "put each root's contents under trunk/<root's name>/",
+        .Store = [](TRunOptions& o, V) { o.Settings.RootFolders = true; },
+    },
+    TOptionInfo{
+        .Name = "--list-authors",
+        .Help = "write the authors as authormap.txt lines (user=mapped) to\n"
+                "standard output, or to --output FILE; writes no dump",
+        .Store = [](TRunOptions& o, V) { o.ListAuthors = true; },
+    },
+    TOptionInfo{
+        .Name = "--help",
+        .Help = "show this text",
+        .Store = [](TRunOptions& o, V) { o.Help = true; },
+        .EndsReading = true,
+    },
+    TOptionInfo{
+        .Name = "--version",
+        .Help = "show the version",
+        .Store = [](TRunOptions& o, V) { o.Version = true; },
+        .EndsReading = true,
+    },
+};
+
+// The help's second column, and the width that the usage lines keep within.
+constexpr std::size_t kHelpColumn = 19;
+constexpr std::size_t kLineWidth = 80;
+
+std::size_t DecimalDigits(std::int64_t value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+std::string ReplacedAll(std::string text, const std::string& what, const std::string& by) {
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + by.size())) {
+    text.replace(at, what.size(), by);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::span<const TOptionInfo> RunOptionTable() { return kOptions; }
+
+const TOptionInfo* FindRunOption(std::string_view name) {
+  for (const TOptionInfo& option : kOptions) {
+    if (name == option.Name) return &option;
+  }
+  return nullptr;
+}
+
+std::optional<TOptionValue> ReadOptionValue(const TOptionInfo& option, const std::string& text) {
+  TOptionValue value;
+  switch (option.Kind) {
+    case TOptionKind::Flag:
+      break;
+    case TOptionKind::Text:
+      if (text.empty()) return std::nullopt;
+      value.Text = text;
+      break;
+    case TOptionKind::Number:
+      // No more digits than the maximum has: leading zeros gain nothing, and no sum overflows.
+      if (text.empty() || text.size() > DecimalDigits(option.Maximum)) return std::nullopt;
+      for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value.Number = value.Number * 10 + (c - '0');
+      }
+      if (value.Number < option.Minimum || value.Number > option.Maximum) return std::nullopt;
+      value.Text = text;
+      break;
+  }
+  return value;
+}
+
+std::optional<TOptionText> ReadRunOptions(const std::vector<TOptionText>& given,
+                                          TRunOptions& options) {
+  for (const TOptionText& option : given) {
+    const std::optional<TOptionValue> value = ReadOptionValue(*option.Option, option.Text);
+    if (!value) return option;
+    option.Option->Store(options, *value);
+  }
+  return std::nullopt;
+}
+
+std::string OptionErrorText(const TOptionText& bad) {
+  std::string text = std::string(bad.Option->Name) + " needs " + bad.Option->Requirement;
+  // A text option's one bad value is the empty one, which goes without saying.
+  if (bad.Option->Kind == TOptionKind::Number) text += ", not '" + bad.Text + "'";
+  return text;
+}
+
+std::string EditErrorText(const std::string& caption, const TOptionInfo& option,
+                          const std::string& shownText) {
+  std::string text = caption + " needs " + option.Requirement;
+  if (option.DefaultText) text += std::string(", or nothing for ") + option.DefaultText;
+  return text + "; '" + shownText + "' is not one.";
+}
+
+std::string OptionsSynopsis(const std::string& program) {
+  const std::string lead = "Usage: " + program;
+  std::string text;
+  std::string line = lead;
+  for (const TOptionInfo& option : kOptions) {
+    std::string item = option.Synopsis ? option.Synopsis : "[" + std::string(option.Name);
+    if (!option.Synopsis)
+      item += option.ValueName ? std::string(" ") + option.ValueName + "]" : "]";
+    // The options go on below the first, lined up with it.
+    if (line.size() > lead.size() && line.size() + 1 + item.size() > kLineWidth) {
+      text += line + "\n";
+      line = std::string(lead.size(), ' ');
+    }
+    line += " " + item;
+  }
+  return text + line + "\n";
+}
+
+std::string OptionsHelp() {
+  std::string text;
+  const std::string indent(kHelpColumn, ' ');
+  for (const TOptionInfo& option : kOptions) {
+    std::string lead = "  " + std::string(option.Name);
+    if (option.ValueName) lead += std::string(" ") + option.ValueName;
+    // A name too long for the first column gets a line of its own.
+    lead += lead.size() < kHelpColumn ? std::string(kHelpColumn - lead.size(), ' ') : "\n" + indent;
+    const std::string help =
+        ReplacedAll(option.Help, "{default}", option.DefaultText ? option.DefaultText : "");
+    text += lead + ReplacedAll(help, "\n", "\n" + indent) + "\n";
+  }
+  return text;
+}

@@ -1,0 +1,89 @@
+// Every option of a run, described once: the command line parses by these descriptions and
+// prints its help from them, the window's Options group reads its controls back into them,
+// and the controller checks the values by them and fills the run's settings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/TCallbackData.h"
+
+// A root to add, in the order given: an ID, or the client's browse dialog.
+struct TRootChoice {
+  bool Browse = false;
+  std::uint32_t ID = 0;
+};
+
+// The options of a run, checked, with their defaults.
+struct TRunOptions {
+  std::vector<TRootChoice> Roots;
+  std::optional<std::string> Output;
+  std::optional<std::string> Temp;
+  int Verbosity = 1;
+  TRunSettings Settings;  // what the loader and the dump writer read
+  bool ListAuthors = false;
+  bool Help = false;
+  bool Version = false;
+};
+
+enum class TOptionKind {
+  Flag,    // no value
+  Number,  // a whole number from Minimum to Maximum, in decimal digits only
+  Text,    // any text but the empty one
+};
+
+// A value that passed its option's rule.
+struct TOptionValue {
+  std::int64_t Number = 0;
+  std::string Text;
+};
+
+struct TOptionInfo {
+  const char* Name;  // "--max-gap"
+  TOptionKind Kind = TOptionKind::Flag;
+  const char* ValueName = nullptr;  // "SECONDS" in the help; null for a flag
+  // In the usage line, where it is not "[NAME VALUE]".
+  const char* Synopsis = nullptr;
+  std::int64_t Minimum = 0;  // Number
+  std::int64_t Maximum = 0;
+  // What a bad value lacks, after "NAME needs ": "a whole number of seconds from 1 to ...".
+  const char* Requirement = nullptr;
+  // What the option stands at when it is not given, as the help and the window say it;
+  // replaces "{default}" in Help.
+  const char* DefaultText = nullptr;
+  const char* Help = "";  // the help's lines, '\n' between them
+  void (*Store)(TRunOptions& options, const TOptionValue& value) = nullptr;
+  bool EndsReading = false;  // what follows it on the command line is not read
+};
+
+// The options in the order of the help.
+std::span<const TOptionInfo> RunOptionTable();
+// The option of that name ("--max-gap"); null when there is none.
+const TOptionInfo* FindRunOption(std::string_view name);
+
+// An option as a front end took it, not yet checked: the text of its value, empty for a flag.
+struct TOptionText {
+  const TOptionInfo* Option = nullptr;
+  std::string Text;
+};
+
+// The value of `text` by the option's rule; none when it is no value of the option.
+std::optional<TOptionValue> ReadOptionValue(const TOptionInfo& option, const std::string& text);
+// Reads every option of `given` into `options`, in order; the first that is no value of
+// its option is returned, with `options` left part-filled.
+std::optional<TOptionText> ReadRunOptions(const std::vector<TOptionText>& given,
+                                          TRunOptions& options);
+
+// The command line's message for a bad value: "--max-gap needs ..., not '0'".
+std::string OptionErrorText(const TOptionText& bad);
+// The window's message for a bad value in the edit box captioned `caption`, which shows
+// `shownText`; an empty box stands for the default.
+std::string EditErrorText(const std::string& caption, const TOptionInfo& option,
+                          const std::string& shownText);
+
+// The help of the options: the usage lines, then a line or more per option.
+std::string OptionsSynopsis(const std::string& program);
+std::string OptionsHelp();

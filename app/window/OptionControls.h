@@ -1,0 +1,42 @@
+// The controls of the window's Options group: one entry per run option that the window
+// edits, in the order they are created (the tab order) and stand in the group's row.
+// Creation, layout, disabling during a run and reading back all walk this table, so an option
+// that the window shows is one entry here. Free of Windows headers: the layout and its tests
+// walk it too.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+enum class TOptionControlKind {
+  Edit,   // a label (the caption and a colon) and an edit box; an empty box is the default
+  Check,  // a check box with the caption; checked gives the option
+};
+
+struct TOptionControl {
+  const char* Caption;  // UTF-8
+  TOptionControlKind Kind;
+  const char* Option;  // the run option it edits, by its name in RunOptions.cpp
+  int EditWidth = 60;  // an edit box's width at 96 DPI; the rest are as wide as their text
+};
+
+inline constexpr std::array kOptionControls = {
+    TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
+    TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
+};
+
+// Their child-window IDs follow kFirstOptionControl in table order, two each: the control,
+// then its label.
+inline constexpr int kFirstOptionControl = 300;
+constexpr int OptionControlId(std::size_t index) {
+  return kFirstOptionControl + 2 * static_cast<int>(index);
+}
+constexpr int OptionLabelId(std::size_t index) { return OptionControlId(index) + 1; }
+// The ID of the control that edits `option`; 0 when the window shows no such option.
+constexpr int OptionControlIdOf(std::string_view option) {
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (option == kOptionControls[i].Option) return OptionControlId(i);
+  }
+  return 0;
+}
