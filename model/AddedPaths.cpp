@@ -23,8 +23,16 @@ std::string TAddedPaths::Resolve(const std::string& path) const {
   return found == redirects_.end() ? path : found->second;
 }
 
+void TAddedPaths::Reserve(const std::string& path) { reserved_.insert(platform::UpperCase(path)); }
+
+bool TAddedPaths::IsTaken(const std::string& path) const {
+  const std::string folded = platform::UpperCase(path);
+  return index_.count(folded) != 0 || reserved_.count(folded) != 0;
+}
+
 void TAddedPaths::Clear() {
   paths_.clear();
   index_.clear();
   redirects_.clear();
+  reserved_.clear();
 }

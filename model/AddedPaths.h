@@ -1,9 +1,11 @@
-// The node paths that the dump being written has added, in insertion order, with a hashed
-// look-up that ignores letter case (the platform's Unicode case mapping).
+// The node paths of the trunk that the conversion has added, in insertion order, with a hashed
+// look-up that ignores letter case (the platform's Unicode case mapping); and the paths that
+// the plan gives any file or folder, now or later, which a rename must not take.
 #pragma once
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TAddedPaths {
@@ -17,6 +19,10 @@ class TAddedPaths {
   void Redirect(const std::string& original, const std::string& renamed);
   // Where nodes for `path` go: its redirection, or `path` itself. Ignores case.
   std::string Resolve(const std::string& path) const;
+  // Marks `path` (a folder's with its final "/") as one that the plan gives a file or folder.
+  void Reserve(const std::string& path);
+  // True when `path` is added or reserved, ignoring case.
+  bool IsTaken(const std::string& path) const;
   void Clear();
   int Count() const { return static_cast<int>(paths_.size()); }
 
@@ -24,4 +30,5 @@ class TAddedPaths {
   std::vector<std::string> paths_;
   std::unordered_map<std::string, int> index_;              // upper-cased path -> first position
   std::unordered_map<std::string, std::string> redirects_;  // upper-cased path -> renamed
+  std::unordered_set<std::string> reserved_;                // upper-cased
 };

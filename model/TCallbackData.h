@@ -1,4 +1,4 @@
-// The context of a conversion: the four record lists, the dump's state, the settings and
+// The context of a conversion: the four record lists, the output's state, the settings and
 // the way to the user interface.
 #pragma once
 
@@ -35,7 +35,7 @@ struct TCallbackData {
   std::vector<std::unique_ptr<TTCFolderRecord>> Folders;
   std::vector<std::unique_ptr<TTCFileRecord>> Files;
   std::vector<std::unique_ptr<TTCFileRevisionRecord>> FileRevisions;
-  TAddedPaths AddedPaths;
+  TAddedPaths AddedPaths;  // the trunk of the conversion being written (TrunkPaths.h)
   std::vector<std::unique_ptr<TTCLabelRecord>> Labels;
   Host* host = &NullHost::Instance();  // log pane, progress bar, message pump; never null
   std::vector<std::string> Views;
@@ -52,7 +52,7 @@ struct TCallbackData {
   TRunSettings Settings;
   TRunCounts Counts;
   // With Settings.RootFolders: the trunk folder of each root, parallel to RootIDs; set by the
-  // dump writer.
+  // plan (PlanTrunkPaths).
   std::vector<std::string> RootFolderNames;
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.

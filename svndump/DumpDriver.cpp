@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "model/CheckOut.h"
-#include "model/Grouping.h"
-#include "model/Ordering.h"
+#include "model/Plan.h"
 #include "model/RunLog.h"
 #include "platform/Files.h"
 #include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
-#include "svndump/Names.h"
-#include "svndump/Nodes.h"
 #include "svndump/Revisions.h"
 
 namespace {
@@ -51,36 +48,35 @@ class TDumpOutput {
 // the tag names, the labels written and the position come out as the first run left them.
 class TDumpWalk {
  public:
-  TDumpWalk(TDumpOutput& output, TCallbackData& data, TCheckOutArea& checkOutArea,
-            const TKeptDump& kept)
-      : output_(output), data_(data), folder_(checkOutArea), kept_(kept) {}
+  TDumpWalk(TDumpOutput& output, TCallbackData& data, const TConversionPlan& plan,
+            TCheckOutArea& checkOutArea, const TKeptDump& kept)
+      : output_(output), data_(data), plan_(plan), folder_(checkOutArea), kept_(kept) {}
 
   bool Run() {
     if (!Revision(0, -1, 0)) return false;
     const int count = static_cast<int>(data_.FileRevisions.size());
     data_.host->SetProgressMaximum(count - 1);
 
-    TRevisionGrouping grouping(data_);
-    bool groupWritten = false;
-    int position = 0;
-    while (!data_.Aborted && position < count) {
+    const std::vector<TPlannedRevision>& planned = plan_.Revisions();
+    std::size_t next = 0;
+    while (!data_.Aborted && next < planned.size()) {
+      // One step: the tags that come before a group, then the group.
+      std::size_t group = next;
+      while (group < planned.size() && planned[group].IsTag()) ++group;
+      if (group == planned.size()) break;
       // Kept revisions take no time; reporting them would spoil the rate shown.
-      if (!Kept(revision_ + 1)) data_.host->SetProgressPosition(position);
-      const TTCFileRevisionRecord& g = *data_.FileRevisions[static_cast<std::size_t>(position)];
-      grouping.Begin(static_cast<std::size_t>(position));
-      int last = position;
-      while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
-      // A tag copies the trunk as it stood at the label's time: after the last group older
-      // than the label. A label older than every group follows the first one.
-      if (groupWritten && !WriteTagsBefore(g.Timestamp)) return false;
-      if (!Revision(position, last, ++revision_)) return false;
-      groupWritten = true;
-      position = last + 1;
+      if (!Kept(planned[next].Number)) data_.host->SetProgressPosition(planned[group].First);
+      if (!WriteTags(next, group)) return false;
+      if (!Revision(planned[group].First, planned[group].Last, planned[group].Number)) {
+        return false;
+      }
+      revision_ = planned[group].Number;
+      next = group + 1;
       data_.host->ProcessMessages();
     }
-    // An aborted dump ends with its last complete revision; otherwise every label that the
-    // groups have not reached follows the last one.
-    if (!data_.Aborted && !WriteTagsBefore(std::nullopt)) return false;
+    // An aborted dump ends with its last complete revision; otherwise the tags of the labels
+    // that the groups have not reached follow the last one.
+    if (!data_.Aborted && !WriteTags(next, planned.size())) return false;
     if (!data_.Aborted && revision_ < kept_.KeptRevisions()) {
       // The file holds more revisions than the repository now gives.
       return Refuse(revision_ + 1);
@@ -90,20 +86,6 @@ class TDumpWalk {
 
  private:
   bool Kept(std::int32_t revision) const { return revision < kept_.KeptRevisions(); }
-
-  // The number of revisions the plan gives: one per group and one per label.
-  std::int32_t PlannedRevisions() const {
-    const int count = static_cast<int>(data_.FileRevisions.size());
-    TRevisionGrouping grouping(data_);
-    std::int32_t groups = 0;
-    for (int position = 0; position < count; ++groups) {
-      grouping.Begin(static_cast<std::size_t>(position));
-      int last = position;
-      while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
-      position = last + 1;
-    }
-    return groups + static_cast<std::int32_t>(data_.Labels.size());
-  }
 
   // Checks a kept revision's properties against the plan's; false after the level-0 line.
   bool Matches(std::int32_t revision, const TSVNPropertyRecord& planned) {
@@ -127,7 +109,7 @@ class TDumpWalk {
     continued_ = true;
     LogLine(data_, 1,
             "Continuing after revision " + std::to_string(revision - 1) + " of " +
-                std::to_string(PlannedRevisions()));
+                std::to_string(plan_.Count()));
   }
 
   // Writes the revision of FileRevisions[first..last], or checks it when the dump keeps it.
@@ -142,64 +124,38 @@ class TDumpWalk {
     return true;
   }
 
-  // Writes the unwritten labels older than `time` (all of them without one), oldest first so
-  // that revision dates never run backwards; labels of equal time keep the order of Labels.
-  bool WriteTagsBefore(std::optional<std::int32_t> time) {
-    std::vector<TTCLabelRecord*> due;
-    for (auto& label : data_.Labels) {
-      if (!label->Written && (!time || ComparePackedTimes(label->Timestamp, *time) < 0)) {
-        due.push_back(label.get());
-      }
-    }
-    std::stable_sort(due.begin(), due.end(), [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
-      return ComparePackedTimes(a->Timestamp, b->Timestamp) < 0;
-    });
-    for (TTCLabelRecord* label : due) {
-      const std::string tagName = tagNames_.Take(label->Name);
-      if (Kept(++revision_)) {
-        if (!Matches(revision_, TagProperties(*label))) return false;
-        label->Written = true;
+  // Writes the tags planned[first..end), or checks those that the dump keeps.
+  bool WriteTags(std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+      const TPlannedRevision& tag = plan_.Revisions()[i];
+      TTCLabelRecord& label = *tag.Label;
+      revision_ = tag.Number;
+      if (Kept(revision_)) {
+        if (!Matches(revision_, TagProperties(label))) return false;
+        label.Written = true;
         continue;
       }
       ContinueAt(revision_);
-      if (tagName != label->Name) {
-        LogLine(data_, 0, "Renamed tag \"" + label->Name + "\" to \"" + tagName + "\"");
+      if (tag.TagName != label.Name) {
+        LogLine(data_, 0, "Renamed tag \"" + label.Name + "\" to \"" + tag.TagName + "\"");
       }
-      if (!WriteSubversionTagRecord(output_.Stream(), data_, *label, tagName, revision_)) {
+      if (!WriteSubversionTagRecord(output_.Stream(), data_, label, tag.TagName, revision_)) {
         return false;
       }
       ++data_.Counts.Tags;
-      label->Written = true;
+      label.Written = true;
     }
     return true;
   }
 
   TDumpOutput& output_;
   TCallbackData& data_;
+  const TConversionPlan& plan_;
   TCheckOutArea& folder_;
   const TKeptDump& kept_;
-  TTagNames tagNames_;
   std::int32_t revision_ = 0;
   bool continued_ = false;
 };
-
-// The last segment of a root's display text, the name its trunk folder is made from.
-std::string LastSegment(std::string text) {
-  while (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
-  const std::size_t slash = text.find_last_of("/\\");
-  return slash == std::string::npos ? text : text.substr(slash + 1);
-}
-
-void NameRootFolders(TCallbackData& data) {
-  data.RootFolderNames.clear();
-  if (!data.Settings.RootFolders) return;
-  TTagNames names;
-  for (std::size_t i = 0; i < data.RootIDs.size(); ++i) {
-    const std::string text =
-        i < data.RootTexts.size() ? data.RootTexts[i] : std::to_string(data.RootIDs[i]);
-    data.RootFolderNames.push_back(names.Take(LastSegment(text)));
-  }
-}
 
 // What the writer holds after the kept revisions, taken from the nodes they added.
 void RestoreAddedPaths(TCallbackData& data, const TKeptDump& kept) {
@@ -224,10 +180,8 @@ void RestoreAddedPaths(TCallbackData& data, const TKeptDump& kept) {
 bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   data.TrunkDirWritten = false;
   data.TagsDirWritten = false;
-  data.AddedPaths.Clear();
   data.Counts = TRunCounts();
-  NameRootFolders(data);
-  LogFilesSharingOnePath(data);
+  const TConversionPlan plan = PlanConversion(data);
 
   TKeptDump kept;
   if (data.Settings.Resume && !data.FileRevisions.empty()) {
@@ -263,7 +217,7 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   try {
     // Without file revisions there is no trunk to tag and no time for revision 0.
     const bool walked =
-        data.FileRevisions.empty() || TDumpWalk(output, data, *checkOutArea, kept).Run();
+        data.FileRevisions.empty() || TDumpWalk(output, data, plan, *checkOutArea, kept).Run();
     output.Close();
     if (walked && checkOutArea && checkOutArea->MissingProducts() > 0) {
       LogLine(data, 0,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/TrunkPaths.h"
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 
@@ -34,7 +35,7 @@ inline constexpr std::string_view kFile = "file";
 inline constexpr std::string_view kAdd = "add";
 inline constexpr std::string_view kChange = "change";
 // The two folders at the top of the converted repository.
-inline constexpr std::string_view kTrunk = "trunk";
+inline constexpr std::string_view kTrunk = kTrunkFolder;
 inline constexpr std::string_view kTags = "tags";
 }  // namespace svnnode
 

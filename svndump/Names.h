@@ -1,21 +1,4 @@
-// Names in the dump: safe path segments and unique tag names.
+// The dump's names are the plan's: safe path segments and unique tag names.
 #pragma once
 
-#include <string>
-#include <unordered_set>
-
-// A name made safe as one path segment: "/" and control characters become "_", and "", "."
-// and ".." become "_".
-std::string SafePathSegment(const std::string& name);
-
-// Gives each label a tag name that Subversion accepts as one path segment and that no earlier
-// tag of the dump holds, ignoring letter case.
-class TTagNames {
- public:
-  // The label's name with "/" and control characters as "_", "", "." and ".." as "_", and
-  // "-2", "-3", ... appended while an earlier tag holds it.
-  std::string Take(const std::string& labelName);
-
- private:
-  std::unordered_set<std::string> taken_;  // upper-cased
-};
+#include "model/Names.h"

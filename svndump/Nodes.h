@@ -1,4 +1,5 @@
-// Node records of the trunk side: directory nodes and file nodes.
+// Node records of the trunk side: directory nodes and file nodes, at the places the plan gives
+// them (model/TrunkPaths.h).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,3 @@ std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uin
 bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName);
-
-// Before writing: one level-0 line per dump path that different files' own nodes meet at
-// (the same name in two roots, names differing only in case or folded by the code page).
-void LogFilesSharingOnePath(TCallbackData& data);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "model/Plan.h"
 #include "model/RunLog.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
@@ -30,7 +31,7 @@ bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TT
   WriteNodeRecord(stream, {.Path = tagPath,
                            .Kind = svnnode::kDir,
                            .Action = svnnode::kAdd,
-                           .CopyFromRev = revision - 1,
+                           .CopyFromRev = TagCopySource(revision),
                            .CopyFromPath = svnnode::kTrunk,
                            .HeadersOnly = true});
   return true;

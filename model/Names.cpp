@@ -1,4 +1,4 @@
-#include "svndump/Names.h"
+#include "model/Names.h"
 
 #include "platform/Text.h"
 

@@ -1,0 +1,21 @@
+// Names of the converted tree: safe path segments, and names made unique (tags, root folders).
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+// A name made safe as one path segment: "/" and control characters become "_", and "", "."
+// and ".." become "_".
+std::string SafePathSegment(const std::string& name);
+
+// Gives each label a tag name that Subversion accepts as one path segment and that no earlier
+// tag of the dump holds, ignoring letter case.
+class TTagNames {
+ public:
+  // The label's name with "/" and control characters as "_", "", "." and ".." as "_", and
+  // "-2", "-3", ... appended while an earlier tag holds it.
+  std::string Take(const std::string& labelName);
+
+ private:
+  std::unordered_set<std::string> taken_;  // upper-cased
+};

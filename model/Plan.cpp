@@ -1,0 +1,96 @@
+#include "model/Plan.h"
+
+#include <algorithm>
+
+#include "model/Grouping.h"
+#include "model/Names.h"
+#include "model/Ordering.h"
+#include "model/PlannedPaths.h"
+
+namespace {
+
+// The labels to tag, oldest first, equal times in the order of Labels; handed out by time.
+class TLabelQueue {
+ public:
+  explicit TLabelQueue(const TCallbackData& data) {
+    for (const auto& label : data.Labels) {
+      if (!label->Written) labels_.push_back(label.get());
+    }
+    std::stable_sort(labels_.begin(), labels_.end(),
+                     [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
+                       return ComparePackedTimes(a->Timestamp, b->Timestamp) < 0;
+                     });
+    taken_.assign(labels_.size(), false);
+  }
+
+  // The labels not handed out yet that are older than `time`, oldest first. Group times need not
+  // ascend (hand-made records), so those before the first untaken one may still wait.
+  std::vector<TTCLabelRecord*> TakeOlderThan(std::int32_t time) {
+    std::vector<TTCLabelRecord*> due;
+    for (std::size_t i = first_; i < labels_.size(); ++i) {
+      if (ComparePackedTimes(labels_[i]->Timestamp, time) >= 0) break;
+      if (!taken_[i]) Take(i, due);
+    }
+    return due;
+  }
+
+  std::vector<TTCLabelRecord*> TakeRest() {
+    std::vector<TTCLabelRecord*> due;
+    for (std::size_t i = first_; i < labels_.size(); ++i) {
+      if (!taken_[i]) Take(i, due);
+    }
+    return due;
+  }
+
+ private:
+  void Take(std::size_t i, std::vector<TTCLabelRecord*>& due) {
+    taken_[i] = true;
+    due.push_back(labels_[i]);
+    while (first_ < labels_.size() && taken_[first_]) ++first_;
+  }
+
+  std::vector<TTCLabelRecord*> labels_;
+  std::vector<bool> taken_;
+  std::size_t first_ = 0;
+};
+
+}  // namespace
+
+TConversionPlan::TConversionPlan(const TCallbackData& data) {
+  const int count = static_cast<int>(data.FileRevisions.size());
+  TRevisionGrouping grouping(data);
+  TLabelQueue labels(data);
+  TTagNames tagNames;
+  std::int32_t number = 0;
+  std::int32_t lastGroup = 0;
+  const auto addTags = [&](const std::vector<TTCLabelRecord*>& due) {
+    for (TTCLabelRecord* label : due) {
+      TPlannedRevision& tag = revisions_.emplace_back();
+      tag.Number = ++number;
+      tag.Label = label;
+      tag.TagName = tagNames.Take(label->Name);
+      tag.CopyFrom = TagCopySource(number);
+      tag.LastGroup = lastGroup;
+    }
+  };
+  for (int position = 0; position < count;) {
+    grouping.Begin(static_cast<std::size_t>(position));
+    int last = position;
+    while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
+    if (lastGroup > 0) {
+      addTags(
+          labels.TakeOlderThan(data.FileRevisions[static_cast<std::size_t>(position)]->Timestamp));
+    }
+    TPlannedRevision& group = revisions_.emplace_back();
+    group.Number = lastGroup = ++number;
+    group.First = position;
+    group.Last = last;
+    position = last + 1;
+  }
+  if (lastGroup > 0) addTags(labels.TakeRest());
+}
+
+TConversionPlan PlanConversion(TCallbackData& data) {
+  PlanTrunkPaths(data);
+  return TConversionPlan(data);
+}

@@ -1,0 +1,175 @@
+#include "model/TrunkPaths.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "model/Names.h"
+#include "model/Ordering.h"
+#include "model/RunLog.h"
+#include "platform/Text.h"
+
+namespace {
+
+const std::string kTrunk = std::string(kTrunkFolder) + "/";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A path that ends in "/" without it.
+std::string NodePathOf(const std::string& dirPath) { return dirPath.substr(0, dirPath.size() - 1); }
+
+// The path of the root at `rootIndex`: "trunk/" itself, or with root folders the root's own
+// folder below it.
+std::string RootPath(const TCallbackData& data, std::size_t rootIndex) {
+  if (rootIndex >= data.RootFolderNames.size()) return kTrunk;
+  return kTrunk + data.RootFolderNames[rootIndex] + "/";
+}
+
+// The root's path as AddFolderPath gives it, its folder added when the trunk lacks it.
+std::string AddRootPath(TCallbackData& data, std::size_t rootIndex, const TFolderAdded& added) {
+  const std::string result = RootPath(data, rootIndex);
+  if (result == kTrunk || data.AddedPaths.IndexOf(result) >= 0) return result;
+  added(NodePathOf(result));
+  data.AddedPaths.Add(result);
+  LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
+  return result;
+}
+
+// `name` with "-2", "-3", ... (before a file's extension, so that its MIME type stays) made
+// unique in `parentPath` among the files and folders added or planned.
+std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
+                       const std::string& name, bool isFile) {
+  const std::size_t dot = isFile ? name.rfind('.') : std::string::npos;
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : "";
+  for (int suffix = 2;; ++suffix) {
+    const std::string candidate = stem + "-" + std::to_string(suffix) + extension;
+    const std::string path = parentPath + candidate;
+    if (!paths.IsTaken(path) && !paths.IsTaken(path + "/")) return candidate;
+  }
+}
+
+// One folder below `parentPath`, added when the trunk does not hold it; its path.
+std::string AddFolder(TCallbackData& data, const std::string& parentPath,
+                      const TTCFolderRecord& folder, const TFolderAdded& added) {
+  const std::string name = SafePathSegment(folder.Name);
+  std::string result = data.AddedPaths.Resolve(parentPath + name + "/");
+  const int index = data.AddedPaths.IndexOf(result);
+  // A folder that differs only in letter case from one already added is that folder: keep
+  // the first spelling, so that the paths below it exist in the repository.
+  if (index >= 0) return data.AddedPaths.At(index);
+
+  std::string nodePath = NodePathOf(result);
+  if (data.AddedPaths.IndexOf(nodePath) >= 0) {
+    // A file holds the path: Subversion would refuse the folder.
+    const std::string renamed = parentPath + UniqueName(data.AddedPaths, parentPath, name, false);
+    data.AddedPaths.Redirect(result, renamed + "/");
+    LogLine(data, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
+    nodePath = renamed;
+    result = renamed + "/";
+  }
+  added(nodePath);
+  data.AddedPaths.Add(result);
+  if (name != folder.Name) {
+    LogLine(data, 0, "Renamed folder " + Quoted(folder.Name) + " to " + Quoted(name));
+  }
+  LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
+  return result;
+}
+
+}  // namespace
+
+std::string_view TrunkRelative(std::string_view nodePath) {
+  if (nodePath.starts_with(kTrunk)) nodePath.remove_prefix(kTrunk.size());
+  return nodePath;
+}
+
+TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId) {
+  TFolderChain chain;
+  // A walk longer than the list of folders has met a cycle of parent links, which is cut there
+  // as if the folder were a root.
+  for (std::size_t depth = 0; folderId != 0; ++depth) {
+    if (const auto root = std::find(data.RootIDs.begin(), data.RootIDs.end(), folderId);
+        root != data.RootIDs.end()) {
+      chain.Root = static_cast<std::size_t>(root - data.RootIDs.begin());
+      break;
+    }
+    const TTCFolderRecord* folder = FindFolderByID(data.Folders, folderId);
+    if (folder == nullptr) {
+      chain.Cut = "Failed to lookup folder ID " + std::to_string(folderId);
+      break;
+    }
+    if (depth > data.Folders.size()) {
+      chain.Cut = "Folder ID " + std::to_string(folderId) + " is its own ancestor";
+      break;
+    }
+    chain.Folders.push_back(folder);
+    folderId = folder->ParentID;
+  }
+  std::reverse(chain.Folders.begin(), chain.Folders.end());
+  return chain;
+}
+
+std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId) {
+  const TFolderChain chain = FolderChainOf(data, folderId);
+  std::string path = kTrunk;
+  for (const TTCFolderRecord* folder : chain.Folders) path += SafePathSegment(folder->Name) + "/";
+  return path;
+}
+
+std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFolderAdded& added) {
+  const TFolderChain chain = FolderChainOf(data, folderId);
+  if (!chain.Cut.empty()) LogLine(data, 0, chain.Cut);
+  std::string path = chain.Root ? AddRootPath(data, *chain.Root, added) : kTrunk;
+  for (const TTCFolderRecord* folder : chain.Folders) path = AddFolder(data, path, *folder, added);
+  return path;
+}
+
+TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
+                             const std::string& nodeName) {
+  const std::string name = SafePathSegment(nodeName);
+  TFileNodePlace place;
+  place.Path = data.AddedPaths.Resolve(dirPath + name);
+  place.Index = data.AddedPaths.IndexOf(place.Path);
+  if (place.Index >= 0) {
+    // Subversion's paths are case-sensitive: change the file that was added.
+    place.Path = data.AddedPaths.At(place.Index);
+    return place;
+  }
+  place.Added = true;
+  if (data.AddedPaths.IndexOf(place.Path + "/") >= 0) {
+    // A folder holds the path: Subversion would refuse the file.
+    const std::string renamed = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
+    data.AddedPaths.Redirect(place.Path, renamed);
+    LogLine(data, 0, "Renamed file " + Quoted(place.Path) + " to " + Quoted(renamed));
+    place.Path = renamed;
+  }
+  data.AddedPaths.Add(place.Path);
+  if (name != nodeName) {
+    LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
+  }
+  return place;
+}
+
+int CountFoldersWithoutFiles(const TCallbackData& data) {
+  // Every folder on the way to a file holds one.
+  std::unordered_set<std::string> holding;
+  for (int i = 0; i < data.AddedPaths.Count(); ++i) {
+    const std::string& path = data.AddedPaths.At(i);
+    if (path.ends_with('/')) continue;
+    const std::string folded = platform::UpperCase(path);
+    for (std::size_t slash = folded.find('/'); slash != std::string::npos;
+         slash = folded.find('/', slash + 1)) {
+      holding.insert(folded.substr(0, slash + 1));
+    }
+  }
+  int count = 0;
+  std::unordered_set<std::string> seen;
+  for (int i = 0; i < data.AddedPaths.Count(); ++i) {
+    const std::string& path = data.AddedPaths.At(i);
+    if (!path.ends_with('/')) continue;
+    const std::string folded = platform::UpperCase(path);
+    if (holding.count(folded) == 0 && seen.insert(folded).second) ++count;
+  }
+  return count;
+}
