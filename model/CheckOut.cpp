@@ -10,8 +10,6 @@
 
 namespace {
 
-const char kContext[] = "WriteSubversionRevisionRecord(): ";
-
 // What the check-out record asks of the client. Lock and Overwrite are the client's
 // documented switches. Of Flags nothing is documented but that callers set bit 0; it is set
 // on every check-out and the other bits are left as the record holds them.
@@ -91,7 +89,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   const std::string& folder = area_.Folder().Path();
   if (!SetCheckOutText(coinfo.LocalPath, tcabi::kCheckOutLocalPathSize, folder)) {
     LogLine(data_, 0,
-            kContext + std::string("the check-out folder \"") + folder +
+            kCheckOutContext + std::string("the check-out folder \"") + folder +
                 "\" is longer than the client accepts (" +
                 std::to_string(tcabi::kCheckOutLocalPathSize - 1) + " bytes)");
     finished_ = true;  // nothing was checked out
@@ -99,8 +97,8 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   }
   if (!SetCheckOutText(coinfo.Revision, tcabi::kCheckOutRevisionSize, revision.Name)) {
     LogLine(data_, 0,
-            kContext + std::string("the revision name \"") + revision.Name + "\" of " + file.Name +
-                " is longer than the client accepts (" +
+            kCheckOutContext + std::string("the revision name \"") + revision.Name + "\" of " +
+                file.Name + " is longer than the client accepts (" +
                 std::to_string(tcabi::kCheckOutRevisionSize - 1) + " bytes)");
     finished_ = true;
     return false;
@@ -116,13 +114,13 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
     std::string text;
     TCVcsErrorString(code, text);
     LogLine(data_, 0,
-            kContext + std::string("VcsCheckOutFile() for ") + file.Name +
+            kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name +
                 " failed: " + std::to_string(code) + " " + text);
     return false;
   }
   if (revisionId != 0 && revisionId != revision.ID) {
     LogLine(data_, 0,
-            kContext + std::string("VcsCheckOutFile() for ") + file.Name +
+            kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name +
                 " checked out revision ID " + std::to_string(revisionId) +
                 " instead of revision ID " + std::to_string(revision.ID));
     return false;
@@ -150,7 +148,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
     // A name the file system will not hold as it stands (trailing blanks or dots, a device
     // name), or a client quirk: that check-in would be lost without a word.
     LogLine(data_, 0,
-            kContext + std::string("VcsCheckOutFile() for ") + file.Name + " revision " +
+            kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name + " revision " +
                 revision.Name + " (ID " + std::to_string(revision.ID) +
                 ") left no file of that name");
     area_.NoteMissingProduct();

@@ -13,6 +13,10 @@ class PrivateFolder;
 }
 struct TTCCheckOutInfo;
 
+// What the level-0 lines of a failed check-out begin with: the name of the dump writer's step
+// that checked out when these lines were first written.
+inline constexpr char kCheckOutContext[] = "WriteSubversionRevisionRecord(): ";
+
 // The client's check-out record, owned for the check-outs of one Subversion revision.
 class TCheckOutRecord {
  public:

@@ -11,9 +11,10 @@
 #include "model/TCallbackData.h"
 
 struct TPlannedRevision {
-  // Revision 0 holds no file revision; the planned ones count from 1, tags included.
+  // The revision's number in the dump, a commit's mark in a fast-import stream. Revision 0
+  // holds no file revision; the planned ones count from 1, tags included.
   std::int32_t Number = 0;
-  // A group: FileRevisions[First..Last]. Null for a group.
+  // The label of a tag; null for a group, which is FileRevisions[First..Last].
   TTCLabelRecord* Label = nullptr;
   int First = 0;
   int Last = -1;

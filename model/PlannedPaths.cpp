@@ -31,7 +31,17 @@ void NameRootFolders(TCallbackData& data) {
   }
 }
 
-void LogFilesSharingOnePath(TCallbackData& data) {
+// Reserves each folder path that `dirPath` ("trunk/.../") passes through, below the trunk.
+void ReserveFolders(TAddedPaths& paths, const std::string& dirPath) {
+  for (std::size_t slash = dirPath.find('/', kTrunkFolder.size() + 1); slash != std::string::npos;
+       slash = dirPath.find('/', slash + 1)) {
+    paths.Reserve(dirPath.substr(0, slash + 1));
+  }
+}
+
+// Reserves the planned path of every file with revisions and of every folder above it, so that
+// no rename takes one; says where different files' own nodes meet.
+void PlanFilePaths(TCallbackData& data) {
   std::unordered_set<std::uint32_t> revised;
   for (const auto& revision : data.FileRevisions) revised.insert(revision->ParentID);
   struct Shared {
@@ -40,9 +50,16 @@ void LogFilesSharingOnePath(TCallbackData& data) {
   };
   std::vector<Shared> paths;
   std::unordered_map<std::string, std::size_t> byFoldedPath;
+  std::unordered_map<std::uint32_t, std::string> folderPaths;  // by folder ID
   for (const auto& file : data.Files) {
     if (revised.count(file->ID) == 0) continue;
-    const std::string path = PlannedFolderPath(data, file->ParentID) + SafePathSegment(file->Name);
+    const auto [folder, isNew] = folderPaths.try_emplace(file->ParentID);
+    if (isNew) {
+      folder->second = PlannedFolderPath(data, file->ParentID);
+      ReserveFolders(data.AddedPaths, folder->second);
+    }
+    const std::string path = folder->second + SafePathSegment(file->Name);
+    data.AddedPaths.Reserve(path);
     const auto [at, added] = byFoldedPath.emplace(platform::UpperCase(path), paths.size());
     if (added) paths.push_back({path, {}});
     std::vector<std::uint32_t>& ids = paths[at->second].ids;
@@ -64,5 +81,5 @@ void LogFilesSharingOnePath(TCallbackData& data) {
 void PlanTrunkPaths(TCallbackData& data) {
   data.AddedPaths.Clear();
   NameRootFolders(data);
-  LogFilesSharingOnePath(data);
+  PlanFilePaths(data);
 }

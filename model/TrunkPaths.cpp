@@ -24,6 +24,11 @@ std::string RootPath(const TCallbackData& data, std::size_t rootIndex) {
   return kTrunk + data.RootFolderNames[rootIndex] + "/";
 }
 
+// The path of `folder` in the folder at `parentPath` by the rule alone.
+std::string PathBelow(const std::string& parentPath, const TTCFolderRecord& folder) {
+  return parentPath + SafePathSegment(folder.Name) + "/";
+}
+
 // The root's path as AddFolderPath gives it, its folder added when the trunk lacks it.
 std::string AddRootPath(TCallbackData& data, std::size_t rootIndex, const TFolderAdded& added) {
   const std::string result = RootPath(data, rootIndex);
@@ -52,8 +57,7 @@ std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
 // One folder below `parentPath`, added when the trunk does not hold it; its path.
 std::string AddFolder(TCallbackData& data, const std::string& parentPath,
                       const TTCFolderRecord& folder, const TFolderAdded& added) {
-  const std::string name = SafePathSegment(folder.Name);
-  std::string result = data.AddedPaths.Resolve(parentPath + name + "/");
+  std::string result = data.AddedPaths.Resolve(PathBelow(parentPath, folder));
   const int index = data.AddedPaths.IndexOf(result);
   // A folder that differs only in letter case from one already added is that folder: keep
   // the first spelling, so that the paths below it exist in the repository.
@@ -62,6 +66,7 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   std::string nodePath = NodePathOf(result);
   if (data.AddedPaths.IndexOf(nodePath) >= 0) {
     // A file holds the path: Subversion would refuse the folder.
+    const std::string name = SafePathSegment(folder.Name);
     const std::string renamed = parentPath + UniqueName(data.AddedPaths, parentPath, name, false);
     data.AddedPaths.Redirect(result, renamed + "/");
     LogLine(data, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
@@ -70,7 +75,7 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   }
   added(nodePath);
   data.AddedPaths.Add(result);
-  if (name != folder.Name) {
+  if (const std::string name = SafePathSegment(folder.Name); name != folder.Name) {
     LogLine(data, 0, "Renamed folder " + Quoted(folder.Name) + " to " + Quoted(name));
   }
   LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
@@ -112,8 +117,8 @@ TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId) {
 
 std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId) {
   const TFolderChain chain = FolderChainOf(data, folderId);
-  std::string path = kTrunk;
-  for (const TTCFolderRecord* folder : chain.Folders) path += SafePathSegment(folder->Name) + "/";
+  std::string path = chain.Root ? RootPath(data, *chain.Root) : kTrunk;
+  for (const TTCFolderRecord* folder : chain.Folders) path = PathBelow(path, *folder);
   return path;
 }
 

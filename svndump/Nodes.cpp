@@ -5,10 +5,13 @@
 #include "model/TrunkPaths.h"
 #include "platform/Files.h"
 
+void WriteDirectoryNode(TDumpStream& stream, const std::string& nodePath) {
+  WriteNodeRecord(stream, {.Path = nodePath, .Kind = svnnode::kDir, .Action = svnnode::kAdd});
+}
+
 std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId) {
-  return AddFolderPath(data, folderId, [&](const std::string& nodePath) {
-    WriteNodeRecord(stream, {.Path = nodePath, .Kind = svnnode::kDir, .Action = svnnode::kAdd});
-  });
+  return AddFolderPath(data, folderId,
+                       [&](const std::string& nodePath) { WriteDirectoryNode(stream, nodePath); });
 }
 
 bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,

@@ -10,6 +10,9 @@
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 
+// A directory node added at `nodePath`, without properties.
+void WriteDirectoryNode(TDumpStream& stream, const std::string& nodePath);
+
 // Returns the directory path ("trunk/..." ending in "/") of a folder, writing the directory
 // nodes that the dump does not hold yet.
 std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId);

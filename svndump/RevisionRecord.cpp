@@ -2,8 +2,8 @@
 
 #include "model/CheckOut.h"
 #include "model/Mappings.h"
-#include "model/Ordering.h"
 #include "model/RunLog.h"
+#include "model/TrunkCheckOut.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Nodes.h"
@@ -11,32 +11,16 @@
 
 namespace {
 
-const char kContext[] = "WriteSubversionRevisionRecord(): ";
-
 // Checks one file revision out and writes the nodes of what the check-out left. False after
 // logging the reason when the check-out failed.
 bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRevisionRecord& rev,
                        TCheckOutRecord& coinfo, TSVNPropertyRecord& props, TCheckOutArea& area) {
-  const TTCFileRecord* file = FindFileByID(data.Files, rev.ParentID);
-  if (file == nullptr) {
-    LogLine(data, 0,
-            kContext + std::string("file ID ") + std::to_string(rev.ParentID) + " of revision ID " +
-                std::to_string(rev.ID) + " is not among the files");
-    return false;
-  }
-  const std::string dirPath = AddDirectoryNodes(stream, data, file->ParentID);
-
-  TFileCheckOut checkOut(data, area);
-  if (!checkOut.Run(rev, *file, coinfo)) return false;
-  ++data.Counts.FileRevisionsCheckedOut;
-  bool allDeleted = true;
-  for (const TCheckedOutFile& product : checkOut.Products()) {
-    LogLineWith(data, 2, [&] { return product.Path; });
-    allDeleted =
-        WriteFileNode(stream, data, dirPath, props, product.Path, product.NodeName) && allDeleted;
-  }
-  checkOut.Finish(allDeleted);
-  return true;
+  return CheckOutIntoTrunk(
+      data, rev, coinfo, area,
+      [&](const std::string& nodePath) { WriteDirectoryNode(stream, nodePath); },
+      [&](const TCheckedOutFile& product, const std::string& dirPath) {
+        return WriteFileNode(stream, data, dirPath, props, product.Path, product.NodeName);
+      });
 }
 
 }  // namespace

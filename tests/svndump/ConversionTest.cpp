@@ -483,6 +483,46 @@ std::vector<HistoryCase> HistoryCases() {
                       {"lib-2/y.txt", "y"},
                       {"notes-2.txt", "n"}}}}});
 
+  cases.push_back(
+      {"a renamed file or folder once took the name of a later real one",
+       std::string(R"({"folders": [{"id": 1, "parent": 0, "name": "P"},
+          {"id": 2, "parent": 1, "name": "x.c"}, {"id": 3, "parent": 1, "name": "lib"},
+          {"id": 4, "parent": 1, "name": "lib-2"}], "files": [)") +
+           File(10, 1, "x.c", Rev(100, "1.1", "ann", "two", feb, "x")) + "," +
+           File(11, 1, "x-2.c", Rev(110, "1.1", "ann", "three", mar, "y")) + "," +
+           File(12, 1, "lib", Rev(120, "1.1", "ann", "one", jan, "l")) + "," +
+           File(20, 2, "in.txt", Rev(200, "1.1", "ann", "one", jan, "i")) + "," +
+           File(30, 3, "a.txt", Rev(300, "1.1", "ann", "two", feb, "a")) + "," +
+           File(40, 4, "b.txt", Rev(400, "1.1", "ann", "three", mar, "b")) + "]}",
+       {1},
+       true,
+       {"Renamed file \"trunk/x.c\" to \"trunk/x-3.c\"",
+        "Renamed folder \"trunk/lib\" to \"trunk/lib-3\""},
+       {{"one", "ann", jan, "trunk", {{"lib", "l"}, {"x.c/", "<dir>"}, {"x.c/in.txt", "i"}}},
+        {"two",
+         "ann",
+         feb,
+         "trunk",
+         {{"lib", "l"},
+          {"x.c/", "<dir>"},
+          {"x.c/in.txt", "i"},
+          {"x-3.c", "x"},
+          {"lib-3/", "<dir>"},
+          {"lib-3/a.txt", "a"}}},
+        {"three",
+         "ann",
+         mar,
+         "trunk",
+         {{"lib", "l"},
+          {"x.c/", "<dir>"},
+          {"x.c/in.txt", "i"},
+          {"x-3.c", "x"},
+          {"lib-3/", "<dir>"},
+          {"lib-3/a.txt", "a"},
+          {"x-2.c", "y"},
+          {"lib-2/", "<dir>"},
+          {"lib-2/b.txt", "b"}}}}});
+
   // Names that the code page folds to one: on Windows "?" cannot stand in a file name, so
   // the stand-in cannot check them out there.
 #ifdef _WIN32

@@ -108,6 +108,22 @@ TEST(RootFolders, EachRootHasItsOwnTrunkFolderNamedUniquelyAndTagsCopyTheTrunk) 
   EXPECT_EQ(judge.Tree(3, "tags/REL"), trunk);
 }
 
+// The warning about files meeting at one path once ignored the root folders: both main.c
+// were said to meet at trunk/src/main.c while the dump put them apart.
+TEST(RootFolders, FilesAtOnePathOfTwoRootsMeetOnlyWithoutRootFolders) {
+  const std::string meeting =
+      "Files 10, 20 meet at \"trunk/src/main.c\": their revisions follow one another there";
+  for (const bool rootFolders : {false, true}) {
+    SCOPED_TRACE(rootFolders ? "root folders" : "no root folders");
+    ConversionSession session;
+    session.WriteRepository(kTwoProjects);
+    session.data.Settings.RootFolders = rootFolders;
+    ASSERT_TRUE(session.Convert({1, 5}, 0));
+    EXPECT_EQ(session.host.lines,
+              rootFolders ? std::vector<std::string>{} : std::vector<std::string>{meeting});
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Continuing a stopped dump.
 
