@@ -145,50 +145,73 @@ std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uin
   return AddDirectoryNodesBelow(stream, data, folderId, 0);
 }
 
+TFileNodePlace PlaceFileNode(const TCallbackData& data, const std::string& dirPath,
+                             const std::string& nodeName) {
+  const std::string name = SafePathSegment(nodeName);
+  TFileNodePlace place;
+  place.Path = data.AddedPaths.Resolve(dirPath + name);
+  const int index = data.AddedPaths.IndexOf(place.Path);
+  if (index >= 0) {
+    // Subversion's paths are case-sensitive: change the file that was added.
+    place.Path = data.AddedPaths.At(index);
+    place.Changes = true;
+    place.Index = index;
+  } else if (data.AddedPaths.IndexOf(place.Path + "/") >= 0) {
+    // A folder holds the path: Subversion would refuse the file.
+    place.Renamed = place.Path;
+    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
+  }
+  return place;
+}
+
+namespace {
+
+// The node of a file named `nodeName` in `dirPath` with `size` bytes of content from
+// `content`, or, without one, passed over in the kept part of a continued dump.
+void WriteFileNodeOf(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+                     TSVNPropertyRecord& props, const std::string& nodeName,
+                     platform::InputFile* content, std::uint64_t size) {
+  props.Clear();
+  const std::string name = SafePathSegment(nodeName);
+  const TFileNodePlace place = PlaceFileNode(data, dirPath, nodeName);
+  if (!place.Changes) {
+    if (!place.Renamed.empty()) {
+      data.AddedPaths.Redirect(place.Renamed, place.Path);
+      LogLine(data, 0, "Renamed file " + Quoted(place.Renamed) + " to " + Quoted(place.Path));
+    }
+    // The bare name, not the full one: on POSIX a dot in a folder of the path would
+    // otherwise be taken for the extension.
+    const std::string mimeType = MimeTypeForFile(*data.Mappings, nodeName);
+    if (!mimeType.empty()) props.AddProperty("svn:mime-type", mimeType);
+    data.AddedPaths.Add(place.Path);
+    if (name != nodeName) {
+      LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
+    }
+  }
+  LogLineWith(data, 2, [&] {
+    return std::string(place.Changes ? svnnode::kChange : svnnode::kAdd) + " node for " +
+           place.Path + " (" + std::to_string(place.Index) + ")";
+  });
+  WriteNodeRecord(stream, {.Path = place.Path,
+                           .Kind = svnnode::kFile,
+                           .Action = place.Changes ? svnnode::kChange : svnnode::kAdd,
+                           .Props = &props,
+                           .Content = content,
+                           .ContentLength = size,
+                           .KeptContent = content == nullptr});
+}
+
+}  // namespace
+
 bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName) {
-  props.Clear();
   {
     platform::InputFile content(fullFileName);
     const std::uint64_t size = content.Size();
-    data.Counts.ContentBytes += size;
-
-    const std::string name = SafePathSegment(nodeName);
-    std::string nodePath = data.AddedPaths.Resolve(dirPath + name);
-    const int index = data.AddedPaths.IndexOf(nodePath);
-    std::string_view action;
-    if (index >= 0) {
-      action = svnnode::kChange;
-      // Subversion's paths are case-sensitive: change the file that was added.
-      nodePath = data.AddedPaths.At(index);
-    } else {
-      action = svnnode::kAdd;
-      if (data.AddedPaths.IndexOf(nodePath + "/") >= 0) {
-        // A folder holds the path: Subversion would refuse the file.
-        const std::string renamed = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
-        data.AddedPaths.Redirect(nodePath, renamed);
-        LogLine(data, 0, "Renamed file " + Quoted(nodePath) + " to " + Quoted(renamed));
-        nodePath = renamed;
-      }
-      // The bare name, not the full one: on POSIX a dot in a folder of the path would
-      // otherwise be taken for the extension.
-      const std::string mimeType = MimeTypeForFile(*data.Mappings, nodeName);
-      if (!mimeType.empty()) props.AddProperty("svn:mime-type", mimeType);
-      data.AddedPaths.Add(nodePath);
-      if (name != nodeName) {
-        LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
-      }
-    }
-    LogLineWith(data, 2, [&] {
-      return std::string(action) + " node for " + nodePath + " (" + std::to_string(index) + ")";
-    });
-    WriteNodeRecord(stream, {.Path = nodePath,
-                             .Kind = svnnode::kFile,
-                             .Action = action,
-                             .Props = &props,
-                             .Content = &content,
-                             .ContentLength = size});
+    // What a continued dump keeps was counted by the run that wrote it.
+    if (stream.Kept() == nullptr) data.Counts.ContentBytes += size;
+    WriteFileNodeOf(stream, data, dirPath, props, nodeName, &content, size);
   }
   std::string error;
   if (!platform::DeleteFileForced(fullFileName, error)) {
@@ -196,4 +219,9 @@ bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
     return false;
   }
   return true;
+}
+
+void WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+                       TSVNPropertyRecord& props, const std::string& nodeName, std::uint64_t size) {
+  WriteFileNodeOf(stream, data, dirPath, props, nodeName, nullptr, size);
 }

@@ -6,6 +6,7 @@
 #include "model/RunLog.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
+#include "svndump/KeptTexts.h"
 #include "svndump/Nodes.h"
 #include "svndump/Revisions.h"
 
@@ -25,10 +26,22 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
     return false;
   }
   const std::string dirPath = AddDirectoryNodes(stream, data, file->ParentID);
+  TKeptComparison* kept = stream.Kept();
+  if (kept != nullptr &&
+      KeptTextIsRevision(*kept, rev, *file, PlaceFileNode(data, dirPath, file->Name).Path)) {
+    WriteKeptFileNode(stream, data, dirPath, props, file->Name,
+                      static_cast<std::uint64_t>(rev.OriginalSize));
+    return true;
+  }
 
   TFileCheckOut checkOut(data, area);
   if (!checkOut.Run(rev, *file, coinfo)) return false;
   ++data.Counts.FileRevisionsCheckedOut;
+  if (kept != nullptr) {
+    for (const TCheckedOutFile& product : checkOut.Products()) {
+      if (product.NodeName == file->Name) ConfirmTextProof(*kept, data, rev, *file, product.Path);
+    }
+  }
   bool allDeleted = true;
   for (const TCheckedOutFile& product : checkOut.Products()) {
     LogLineWith(data, 2, [&] { return product.Path; });
@@ -59,9 +72,11 @@ bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int
   if (last >= static_cast<int>(data.FileRevisions.size())) {
     last = static_cast<int>(data.FileRevisions.size()) - 1;
   }
-  LogLineWith(data, 1, [&] {
-    return "Writing SVN Revision " + std::to_string(revision) + " from TC Revisionindizes " +
-           std::to_string(first) + "-" + std::to_string(last);
+  // A kept revision is only compared: it was written before.
+  LogLineWith(data, stream.Kept() == nullptr ? 1 : 2, [&] {
+    return (stream.Kept() == nullptr ? "Writing" : "Comparing") + std::string(" SVN Revision ") +
+           std::to_string(revision) + " from TC Revisionindizes " + std::to_string(first) + "-" +
+           std::to_string(last);
   });
 
   TSVNPropertyRecord props = RevisionProperties(data, first, last);
