@@ -110,7 +110,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return result;
     }
   }
-  if (options.roots.empty()) result.error = "no root given: use --root ID or --browse";
+  if (options.roots.empty()) {
+    result.error = "no root given: use --root ID or --browse";
+  } else if (options.listAuthors && options.resume) {
+    // The list would take the place of the dump that --resume is to continue.
+    result.error = "--list-authors writes no dump and cannot be given with --resume";
+  }
   return result;
 }
 

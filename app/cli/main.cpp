@@ -1,8 +1,10 @@
 // varnel-cli: the conversion of the main window, driven from the command line.
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/ClientSession.h"
 #include "app/MappingFiles.h"
@@ -66,23 +68,32 @@ int ExitStatusOf(TRunOutcome outcome) {
 }
 
 // Loads the roots and writes their authors, as author map lines, to standard output or, as
-// UTF-8 with a byte-order mark (how the mapping files are read best), to --output.
+// UTF-8 with a byte-order mark (how the mapping files are read best), to --output. A list that
+// cannot be written fails the run.
 int ListAuthors(VarnelController& controller, ConsoleView& view, const CliOptions& options) {
   std::vector<TAuthorEntry> authors;
-  controller.ActionListAuthorsExecute(authors);
+  controller.ActionListAuthorsExecute(
+      authors, [&](const std::vector<TAuthorEntry>& list) -> std::string {
+        const std::string text = AuthorMapText(list);
+        if (options.output) {
+          try {
+            platform::OutputFile file(*options.output);
+            const std::string bom = "\xEF\xBB\xBF";
+            file.Write(bom.data(), bom.size());
+            file.Write(text.data(), text.size());
+            file.Close();
+          } catch (const platform::FileError& e) {
+            return e.what();
+          }
+        } else if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+                   std::fflush(stdout) != 0) {
+          return "cannot write the author list to standard output (" +
+                 std::generic_category().message(errno) + ")";
+        }
+        return "";
+      });
   view.EndProgress();
   if (controller.Outcome() != TRunOutcome::Finished) return ExitStatusOf(controller.Outcome());
-  const std::string text = AuthorMapText(authors);
-  if (options.output) {
-    platform::OutputFile file(*options.output);
-    const std::string bom = "\xEF\xBB\xBF";
-    file.Write(bom.data(), bom.size());
-    file.Write(text.data(), text.size());
-    file.Close();
-  } else {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
   if (options.verbosity >= 1) {
     for (const std::string& line : AuthorSummaryLines(authors)) {
       std::fputs((line + "\n").c_str(), stderr);
