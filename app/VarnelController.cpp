@@ -111,12 +111,13 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
 bool VarnelController::ActionStartConversionUpdate() const { return !data_.RootTexts.empty(); }
 
 void VarnelController::ActionStartConversionExecute() {
-  Execute([this] { Run(nullptr); });
+  Execute([this] { Run(nullptr, nullptr); });
 }
 
-void VarnelController::ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors) {
+void VarnelController::ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors,
+                                                const AuthorListWriter& write) {
   authors.clear();
-  Execute([this, &authors] { Run(&authors); });
+  Execute([this, &authors, &write] { Run(&authors, write ? &write : nullptr); });
 }
 
 template <typename Body>
@@ -153,7 +154,7 @@ void VarnelController::Execute(Body&& body) {
   finishRun();
 }
 
-void VarnelController::Run(std::vector<TAuthorEntry>* authors) {
+void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListWriter* write) {
   const auto started = std::chrono::steady_clock::now();
   data_.Counts = TRunCounts();
   // A client that did not start has no repository to give; what it would answer instead
@@ -184,16 +185,26 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors) {
         "Currently Active View: " + data_.Views[static_cast<std::size_t>(data_.CurrentViewIndex)]);
   }
 
+  // Taken only now: the edit box is disabled during the run, so this is what the user saw
+  // when starting.
+  const std::string outputFileName = view_.OutputFileName();
   TRunOutcome phases = TRunOutcome::LoadingFailed;
-  if (LoadTCData(data_)) {
+  if (authors == nullptr && !CheckDumpOutput(data_, outputFileName)) {
+    // Refused before the loading, which can take long.
+    phases = TRunOutcome::WritingFailed;
+  } else if (LoadTCData(data_)) {
     if (authors != nullptr) {
       // Nothing is checked out: the authors are all in the loaded records.
       *authors = CollectAuthors(data_);
+      for (const std::string& note : AuthorMapNotes(*authors)) LogLine(data_, 0, note);
       phases = TRunOutcome::Finished;
+      if (write != nullptr) {
+        if (const std::string error = (*write)(*authors); !error.empty()) {
+          LogLine(data_, 0, error);
+          phases = TRunOutcome::WritingFailed;
+        }
+      }
     } else {
-      // Taken only now: the edit box is disabled during the run, so this is what the user
-      // saw when starting.
-      const std::string outputFileName = view_.OutputFileName();
       phases = WriteSubversionDump(data_, outputFileName) ? TRunOutcome::Finished
                                                           : TRunOutcome::WritingFailed;
     }

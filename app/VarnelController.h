@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,10 +78,14 @@ class VarnelController {
   // Starts a run, or, during one, asks it to stop. After a failed TCVcsInitialize a run
   // logs that failure again and ends as "Loading TC data failed".
   void ActionStartConversionExecute();
+  // Writes the author list of a run; returns what went wrong, empty when it was written.
+  using AuthorListWriter = std::function<std::string(const std::vector<TAuthorEntry>&)>;
   // A run that loads the roots and, in place of the dump, collects the authors of their file
-  // revisions into `authors`. During a run, asks it to stop. The outcome is Finished when the
-  // loading completed.
-  void ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors);
+  // revisions into `authors`, says at level 0 which of them the list leaves out or merges,
+  // and hands them to `write` when given. During a run, asks it to stop. The outcome is
+  // Finished when the loading completed and the list was written.
+  void ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors,
+                                const AuthorListWriter& write = nullptr);
   bool ActionStartConversionUpdate() const;
   bool Running() const { return running_; }
   // How the last run ended; None before the first has ended.
@@ -92,7 +97,7 @@ class VarnelController {
   // Runs `body` as a run: the controls, the abort request and the clean-up on every way out.
   template <typename Body>
   void Execute(Body&& body);
-  void Run(std::vector<TAuthorEntry>* authors);
+  void Run(std::vector<TAuthorEntry>* authors, const AuthorListWriter* write);
 
   VarnelView& view_;
   TCallbackData data_;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/Text.h"
 
 namespace {
 
@@ -19,6 +23,23 @@ std::string DateText(std::int32_t timestamp) {
 std::string Figures(std::int64_t revisions, std::int32_t first, std::int32_t last) {
   return std::to_string(revisions) + " file revision" + (revisions == 1 ? "" : "s") + ", " +
          DateText(first) + " to " + DateText(last);
+}
+
+// A name as a log line shows it, line breaks and NULs spelled out.
+std::string Quoted(const std::string& name) {
+  std::string text = "\"";
+  for (char c : name) {
+    if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (c == '\0') {
+      text += "\\0";
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
 }
 
 }  // namespace
@@ -43,10 +64,50 @@ std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data) {
   return authors;
 }
 
+bool MapLineCanName(const std::string& user) {
+  return user.find_first_of(std::string_view("=\r\n\0", 4)) == std::string::npos;
+}
+
 std::string AuthorMapText(const std::vector<TAuthorEntry>& authors) {
   std::string text;
-  for (const TAuthorEntry& entry : authors) text += entry.User + "=" + entry.Mapped + "\n";
+  std::unordered_set<std::string> listed;  // upper-cased, as the map compares names
+  for (const TAuthorEntry& entry : authors) {
+    if (!MapLineCanName(entry.User) || !listed.insert(platform::UpperCase(entry.User)).second) {
+      continue;
+    }
+    text += entry.User + "=" + entry.Mapped + "\n";
+  }
   return text;
+}
+
+std::vector<std::string> AuthorMapNotes(const std::vector<TAuthorEntry>& authors) {
+  std::vector<std::string> notes;
+  std::map<std::string, std::vector<const TAuthorEntry*>> byFoldedName;
+  std::vector<const std::vector<const TAuthorEntry*>*> groups;
+  for (const TAuthorEntry& entry : authors) {
+    if (!MapLineCanName(entry.User)) {
+      notes.push_back("User " + Quoted(entry.User) +
+                      " is left out of the author list: no author map line can name a user "
+                      "with \"=\", a line break or a NUL; its revisions keep that name as "
+                      "their author");
+      continue;
+    }
+    auto& group = byFoldedName[platform::UpperCase(entry.User)];
+    group.push_back(&entry);
+    if (group.size() == 2) groups.push_back(&group);
+  }
+  for (const auto* group : groups) {
+    std::string names;
+    for (const TAuthorEntry* entry : *group) {
+      names += (names.empty() ? "" : ", ") + Quoted(entry->User);
+    }
+    const TAuthorEntry& first = *group->front();
+    notes.push_back("Users " + names +
+                    " are one name to the author map, which ignores letter case: listed once, "
+                    "as " +
+                    Quoted(first.User) + "=" + Quoted(first.Mapped) + ", which maps all of them");
+  }
+  return notes;
 }
 
 std::vector<std::string> AuthorSummaryLines(const std::vector<TAuthorEntry>& authors) {

@@ -20,8 +20,17 @@ struct TAuthorEntry {
 // One entry per user of FileRevisions, sorted by user name (bytewise).
 std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data);
 
-// "user=mapped\n" per entry: the author map's own form.
+// True when an author map line can name `user`: a line's name ends at its first "=" and the
+// line at a line break, and a NUL ends the whole text.
+bool MapLineCanName(const std::string& user);
+
+// "user=mapped\n" per entry: the author map's own form, which reads back as the same mapping.
+// Users that no line can name are left out; users that the map takes for one (their names
+// equal but for letter case) are listed once, under the first of them.
 std::string AuthorMapText(const std::vector<TAuthorEntry>& authors);
+
+// The level-0 lines that say what AuthorMapText left out or merged.
+std::vector<std::string> AuthorMapNotes(const std::vector<TAuthorEntry>& authors);
 
 // Lines for a reader: the count of users and file revisions with the first and last date, then
 // one line per user with the same figures.

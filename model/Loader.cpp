@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/Ordering.h"
+#include "model/RevisionDates.h"
 #include "model/RunLog.h"
 #include "tcclient/TCDirectIntf.h"
 
@@ -64,9 +65,14 @@ bool LoadRevisions(TCallbackData& data) {
   LogLine(data, 1, "Listing revisions...");
   const std::size_t fileCount = data.Files.size();
   for (std::size_t i = 0; i < fileCount; ++i) {
+    const std::size_t first = data.FileRevisions.size();
     const std::int32_t code =
         VcsEnumRevisions(data.Files[i]->ID, MyVcsEnumRevisionsCallback, &data);
     if (CheckTCResult(data, "VcsEnumRevisions(): ", code)) return false;
+    // A file that overlapping roots hold twice is said once.
+    if (i == 0 || data.Files[i]->ID != data.Files[i - 1]->ID) {
+      LogRevisionsDatedBeforePredecessors(data, first, data.FileRevisions.size());
+    }
   }
   SortFileRevisions(data.FileRevisions);
   LogLine(data, 1, std::to_string(data.FileRevisions.size()) + " Revisions");

@@ -130,8 +130,8 @@ std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFo
   return path;
 }
 
-TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
-                             const std::string& nodeName) {
+TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& dirPath,
+                                 const std::string& nodeName) {
   const std::string name = SafePathSegment(nodeName);
   TFileNodePlace place;
   place.Path = data.AddedPaths.Resolve(dirPath + name);
@@ -144,12 +144,22 @@ TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
   place.Added = true;
   if (data.AddedPaths.IndexOf(place.Path + "/") >= 0) {
     // A folder holds the path: Subversion would refuse the file.
-    const std::string renamed = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
-    data.AddedPaths.Redirect(place.Path, renamed);
-    LogLine(data, 0, "Renamed file " + Quoted(place.Path) + " to " + Quoted(renamed));
-    place.Path = renamed;
+    place.Renamed = place.Path;
+    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
+  }
+  return place;
+}
+
+TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
+                             const std::string& nodeName) {
+  const TFileNodePlace place = FindFileNodePlace(data, dirPath, nodeName);
+  if (!place.Added) return place;
+  if (!place.Renamed.empty()) {
+    data.AddedPaths.Redirect(place.Renamed, place.Path);
+    LogLine(data, 0, "Renamed file " + Quoted(place.Renamed) + " to " + Quoted(place.Path));
   }
   data.AddedPaths.Add(place.Path);
+  const std::string name = SafePathSegment(nodeName);
   if (name != nodeName) {
     LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
   }

@@ -51,7 +51,14 @@ struct TFileNodePlace {
   bool Added = false;
   // Of a changed file: its position among the paths added; -1 for an added one.
   int Index = -1;
+  // Of an added file whose path a folder holds: that path; the node goes to Path instead.
+  std::string Renamed;
 };
+
+// Where that node would go now, deciding nothing: a continued dump asks it before it knows
+// whether the node is kept.
+TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& dirPath,
+                                 const std::string& nodeName);
 
 // Where that node goes, the path counted as added. A name that meets a folder is renamed, and
 // a name made safe is said, at level 0.

@@ -25,6 +25,11 @@ class FileExistsError : public FileError {
 bool FileExists(const std::string& path);  // a file, not a directory
 bool DirectoryExists(const std::string& path);
 
+// What a path names, links followed: nothing, a regular file, a folder, or something else
+// (a named pipe, a device, a socket), which can be written to but not read back or cut.
+enum class PathKind { None, File, Folder, Other };
+PathKind KindOfPath(const std::string& path);
+
 // What a file is at one moment, from a single look at it: whether it is a file (not a
 // directory), its size and its last-write time in the system's own units.
 // Equal stamps mean the file can be taken for unchanged.
@@ -59,9 +64,11 @@ bool DeleteFileForced(const std::string& path, std::string& error);
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
-  // An existing file kept up to its first `keepBytes` bytes, the rest cut off, and written on
-  // from there.
-  OutputFile(const std::string& path, std::uint64_t keepBytes);
+  // An existing regular file opened to be continued: locked as a file written anew is, and
+  // left as it is until CutAt(). Anything but a regular file is refused before it is opened
+  // (opening a named pipe can block for ever).
+  struct Continue {};
+  OutputFile(const std::string& path, Continue);
   // A file made anew. When an entry of that name is there (a link too, even a broken one),
   // throws FileExistsError and leaves it as it is.
   struct NewOnly {};
@@ -73,6 +80,12 @@ class OutputFile {
   void Write(const void* data, std::size_t size);
   void Close();
   const std::string& Path() const { return path_; }
+
+  // For a continued file: its size, reading at an offset (0 at the end) and cutting it after
+  // its first `keepBytes` bytes, after which writing goes on from there.
+  std::uint64_t Size() const;
+  std::size_t ReadAt(std::uint64_t offset, void* data, std::size_t size);
+  void CutAt(std::uint64_t keepBytes);
 
  private:
   std::string path_;

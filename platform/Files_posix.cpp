@@ -187,7 +187,33 @@ int OpenDirectory(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// The exclusive lock stands for the Windows build's denied sharing. A file system that keeps
+// no locks (ENOLCK, EOPNOTSUPP) is written as before, unguarded.
+void LockForWriting(int fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    throw FileError("cannot open file '" + path +
+                    "': another program holds a lock on it and may be writing it");
+  }
+}
+
+void RefuseAllButARegularFile(const struct stat& info, const std::string& path) {
+  if (S_ISREG(info.st_mode)) return;
+  const char* kind = S_ISDIR(info.st_mode)                            ? "a folder"
+                     : S_ISFIFO(info.st_mode)                         ? "a named pipe"
+                     : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                      : "not a regular file";
+  throw FileError("cannot continue file '" + path + "': it is " + kind +
+                  ", which cannot be read back and cut");
+}
+
 }  // namespace
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return PathKind::None;
+  if (S_ISREG(info.st_mode)) return PathKind::File;
+  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
 
 bool FileExists(const std::string& path) {
   struct stat info {};
@@ -263,23 +289,26 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (fstat(fd, &info) != 0) Fail("open file", path_, errno);
   // Devices and pipes are neither locked nor emptied: two programs may well write to one.
   if (S_ISREG(info.st_mode)) {
-    // The exclusive lock stands for the Windows build's denied sharing. A file system that
-    // keeps no locks (ENOLCK, EOPNOTSUPP) is written as before, unguarded.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      throw FileError("cannot open file '" + path_ +
-                      "': another program holds a lock on it and may be writing it");
-    }
+    LockForWriting(fd, path_);
     if (ftruncate(fd, 0) != 0) Fail("empty file", path_, errno);
   }
   handle_ = file.Release();
 }
 
-OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_(path) {
-  const int fd = OpenFile(path, O_WRONLY);
+OutputFile::OutputFile(const std::string& path, Continue) : path_(path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) Fail("open file", path_, errno);
+  RefuseAllButARegularFile(info, path_);
+  // Not blocking, should a pipe have taken the file's place since.
+  const int fd = OpenFile(path, O_RDWR | O_NONBLOCK);
   if (fd < 0) Fail("open file", path_, errno);
-  handle_ = fd;
-  if (ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) Fail("cut file", path_, errno);
-  if (lseek(fd, 0, SEEK_END) < 0) Fail("seek in file", path_, errno);
+  Descriptor file(fd);
+  if (fstat(fd, &info) != 0) Fail("open file", path_, errno);
+  RefuseAllButARegularFile(info, path_);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail("open file", path_, errno);
+  LockForWriting(fd, path_);
+  handle_ = file.Release();
 }
 
 OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
@@ -316,6 +345,26 @@ void OutputFile::Close() {
   handle_ = -1;
   // After a failed close() the descriptor is gone all the same; it is never retried.
   if (close(fd) != 0 && errno != EINTR) Fail("close file", path_, errno);
+}
+
+std::uint64_t OutputFile::Size() const {
+  struct stat info {};
+  if (fstat(static_cast<int>(handle_), &info) != 0) Fail("take the size of file", path_, errno);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t OutputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+  for (;;) {
+    const ssize_t count = pread(static_cast<int>(handle_), data, size, static_cast<off_t>(offset));
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) Fail("read file", path_, errno);
+  }
+}
+
+void OutputFile::CutAt(std::uint64_t keepBytes) {
+  const int fd = static_cast<int>(handle_);
+  if (ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) Fail("cut file", path_, errno);
+  if (lseek(fd, static_cast<off_t>(keepBytes), SEEK_SET) < 0) Fail("seek in file", path_, errno);
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

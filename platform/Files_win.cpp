@@ -163,6 +163,25 @@ std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir) {
   return entries;
 }
 
+PathKind KindOfPath(const std::string& path) {
+  const std::wstring wide = win32::Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return PathKind::Folder;
+  }
+  // Devices (NUL, CON, COM1) and pipes tell themselves apart only through an open handle; one
+  // without access rights is granted even where another program denies sharing.
+  HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return attributes == INVALID_FILE_ATTRIBUTES ? PathKind::None : PathKind::File;
+  }
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_DISK ? PathKind::File : PathKind::Other;
+}
+
 bool DeleteFileForced(const std::string& path, std::string& error) {
   const std::wstring wide = win32::Widen(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -183,16 +202,22 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
-OutputFile::OutputFile(const std::string& path, std::uint64_t keepBytes) : path_(path) {
+OutputFile::OutputFile(const std::string& path, Continue) : path_(path) {
+  switch (KindOfPath(path)) {
+    case PathKind::Folder:
+      throw FileError("cannot continue file '" + path_ +
+                      "': it is a folder, which cannot be read back and cut");
+    case PathKind::Other:
+      throw FileError("cannot continue file '" + path_ +
+                      "': it is a device or a pipe, which cannot be read back and cut");
+    case PathKind::None:
+    case PathKind::File:
+      break;
+  }
   HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) Fail("open file", path_, GetLastError());
   handle_ = reinterpret_cast<std::intptr_t>(file);
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(keepBytes);
-  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
-    Fail("cut file", path_, GetLastError());
-  }
 }
 
 OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
@@ -232,6 +257,37 @@ void OutputFile::Close() {
   HANDLE file = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
   if (!CloseHandle(file)) Fail("close file", path_, GetLastError());
+}
+
+std::uint64_t OutputFile::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) {
+    Fail("take the size of file", path_, GetLastError());
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t OutputFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &got, &at)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    Fail("read file", path_, error);
+  }
+  return got;
+}
+
+void OutputFile::CutAt(std::uint64_t keepBytes) {
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(keepBytes);
+  if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    Fail("cut file", path_, GetLastError());
+  }
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

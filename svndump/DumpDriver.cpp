@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,47 +11,92 @@
 #include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
+#include "svndump/KeptComparison.h"
 #include "svndump/Revisions.h"
 
 namespace {
 
-// The dump file, opened at its first write: a continued dump stays untouched until its kept
-// revisions have been checked against the plan.
+// The dump file. Continued, it is opened (and locked) first to find what it keeps, and stays
+// as it is while the kept revisions are compared; it is cut and written on only after that.
 class TDumpOutput {
  public:
-  TDumpOutput(const std::string& path, std::uint64_t keepBytes)
-      : path_(path), keepBytes_(keepBytes) {}
+  TDumpOutput(TCallbackData& data, const std::string& path) : data_(data), path_(path) {}
 
+  // Continuing: opens the file and finds what it keeps. False after the level-0 line.
+  bool Prepare() {
+    if (!data_.Settings.Resume || platform::KindOfPath(path_) == platform::PathKind::None) {
+      return true;
+    }
+    try {
+      file_ = std::make_unique<platform::OutputFile>(path_, platform::OutputFile::Continue{});
+      TContinuedFileBytes bytes(*file_);
+      kept_ = ReadDumpForResume(bytes);
+    } catch (const DumpReadError& e) {
+      LogLine(data_, 0,
+              "Cannot continue " + path_ + ": it is not a dump that this program began (" +
+                  e.what() + "); the file is left as it was");
+      return false;
+    } catch (const platform::FileError& e) {
+      LogLine(data_, 0, e.what());
+      return false;
+    }
+    return true;
+  }
+
+  // The stream, made at the first call: anew, or continuing the prepared file. Either begins
+  // with the format record, which a continued dump compares like the rest.
   TDumpStream& Stream() {
     if (!stream_) {
-      if (keepBytes_ == 0) {
-        stream_.emplace(path_);
-        WriteFormatRecord(*stream_);
+      if (file_) {
+        stream_.emplace(std::move(file_), kept_.KeepBytes);
       } else {
-        stream_.emplace(path_, keepBytes_);
+        stream_.emplace(path_);
       }
+      WriteFormatRecord(*stream_);
     }
     return *stream_;
   }
+  bool Comparing() { return Stream().Kept() != nullptr; }
+  // True when `revision` is the first one after the kept ones: the comparison ends there.
+  bool StartsWriting(std::int32_t revision) {
+    if (!Comparing() || revision != kept_.Revisions) return false;
+    Stream().StartWriting("begins revision " + std::to_string(revision));
+    return true;
+  }
+  // A walk that ends while comparing has met a revision that the file holds and this run
+  // does not write.
+  void EndComparing() {
+    if (!Comparing()) return;
+    Stream().Kept()->ExpectEnd("ends");
+    throw DumpDifference("at byte " + std::to_string(kept_.KeepBytes) +
+                         ", the file holds revision " + std::to_string(kept_.Revisions) +
+                         " where this run ends");
+  }
+  // Bytes written so far, and how many have reached the file.
+  std::uint64_t Position() { return Stream().Position(); }
+  std::uint64_t Written() const { return stream_ ? stream_->Written() : 0; }
   void Close() {
     if (stream_) stream_->Close();
   }
   const std::string& Path() const { return path_; }
 
  private:
+  TCallbackData& data_;
   std::string path_;
-  std::uint64_t keepBytes_;
+  std::unique_ptr<platform::OutputFile> file_;
+  TKeptDump kept_;
   std::optional<TDumpStream> stream_;
 };
 
 // The walk over the file-revision groups, with the labels placed between them. Continuing a
-// dump, the same walk runs over the kept revisions without writing or checking out, so that
-// the tag names, the labels written and the position come out as the first run left them.
+// dump, the same walk runs over the kept revisions, compared instead of written, so that the
+// writer's state (paths added, renames, tag names, labels placed) comes out as the first run
+// left it, and the first difference from what this run writes ends the run.
 class TDumpWalk {
  public:
   TDumpWalk(TDumpOutput& output, TCallbackData& data, const TConversionPlan& plan,
-            TCheckOutArea& checkOutArea, const TKeptDump& kept)
-      : output_(output), data_(data), plan_(plan), folder_(checkOutArea), kept_(kept) {}
+            TCheckOutArea& checkOutArea)
+      : output_(output), data_(data), plan_(plan), folder_(checkOutArea) {}
 
   bool Run() {
     if (!Revision(0, -1, 0)) return false;
@@ -64,8 +110,8 @@ class TDumpWalk {
       std::size_t group = next;
       while (group < planned.size() && planned[group].IsTag()) ++group;
       if (group == planned.size()) break;
-      // Kept revisions take no time; reporting them would spoil the rate shown.
-      if (!Kept(planned[next].Number)) data_.host->SetProgressPosition(planned[group].First);
+      // Kept revisions take little time; reporting them would spoil the rate shown.
+      if (!output_.Comparing()) data_.host->SetProgressPosition(planned[group].First);
       if (!WriteTags(next, group)) return false;
       if (!Revision(planned[group].First, planned[group].Last, planned[group].Number)) {
         return false;
@@ -77,103 +123,86 @@ class TDumpWalk {
     // An aborted dump ends with its last complete revision; otherwise the tags of the labels
     // that the groups have not reached follow the last one.
     if (!data_.Aborted && !WriteTags(next, planned.size())) return false;
-    if (!data_.Aborted && revision_ < kept_.KeptRevisions()) {
-      // The file holds more revisions than the repository now gives.
-      return Refuse(revision_ + 1);
-    }
+    if (!data_.Aborted) output_.EndComparing();
     return true;
   }
 
+  // Counts the revisions and tags whose bytes have reached the file: a write that fails (a
+  // full disk) loses what the buffer held.
+  void CountWritten() {
+    const std::uint64_t written = output_.Written();
+    std::size_t settled = 0;
+    for (; settled < unsettled_.size() && unsettled_[settled].end <= written; ++settled) {
+      ++(unsettled_[settled].tag ? data_.Counts.Tags : data_.Counts.Revisions);
+    }
+    unsettled_.erase(unsettled_.begin(), unsettled_.begin() + static_cast<std::ptrdiff_t>(settled));
+  }
+
  private:
-  bool Kept(std::int32_t revision) const { return revision < kept_.KeptRevisions(); }
-
-  // Checks a kept revision's properties against the plan's; false after the level-0 line.
-  bool Matches(std::int32_t revision, const TSVNPropertyRecord& planned) {
-    std::string block;
-    planned.GetPropsText(block);
-    if (block == kept_.RevisionProps[static_cast<std::size_t>(revision)]) return true;
-    return Refuse(revision);
-  }
-
-  bool Refuse(std::int32_t revision) {
-    LogLine(data_, 0,
-            "Cannot continue " + output_.Path() + ": its revision " + std::to_string(revision) +
-                " is not the one the chosen roots give now (the repository changed, or other "
-                "roots were chosen); the file is left as it was");
-    return false;
-  }
-
-  // Said once, at the first revision written after the kept ones.
-  void ContinueAt(std::int32_t revision) {
-    if (continued_ || kept_.KeptRevisions() == 0 || revision != kept_.KeptRevisions()) return;
-    continued_ = true;
+  // Before `revision` is written: where a continued dump's comparison ends, said once.
+  void Begin(std::int32_t revision) {
+    if (!output_.StartsWriting(revision)) return;
     LogLine(data_, 1,
             "Continuing after revision " + std::to_string(revision - 1) + " of " +
                 std::to_string(plan_.Count()));
   }
 
-  // Writes the revision of FileRevisions[first..last], or checks it when the dump keeps it.
+  // After a revision (`tag` or not; revision 0 is neither) has been written or compared.
+  void Done(std::int32_t revision, bool tag) {
+    if (revision == 0 || output_.Comparing()) return;
+    unsettled_.push_back({output_.Position(), tag});
+    CountWritten();
+  }
+
+  // Writes the revision of FileRevisions[first..last], or compares it when the dump keeps it.
   bool Revision(int first, int last, std::int32_t revision) {
-    if (Kept(revision)) return Matches(revision, RevisionProperties(data_, first, last));
-    ContinueAt(revision);
+    Begin(revision);
     if (!WriteSubversionRevisionRecord(output_.Stream(), data_, first, last, revision, folder_)) {
+      if (output_.Comparing()) {
+        LogLine(data_, 0,
+                "Cannot continue " + output_.Path() + ": a file revision of its revision " +
+                    std::to_string(revision) +
+                    " could not be checked out to compare it; the file is left as it was");
+        return false;
+      }
       // Revision 0 has no file revisions, so only a group can fail.
       return revision == 0;
     }
-    if (revision > 0) ++data_.Counts.Revisions;
+    Done(revision, false);
     return true;
   }
 
-  // Writes the tags planned[first..end), or checks those that the dump keeps.
+  // Writes the tags planned[first..end), or compares those that the dump keeps.
   bool WriteTags(std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i) {
       const TPlannedRevision& tag = plan_.Revisions()[i];
       TTCLabelRecord& label = *tag.Label;
       revision_ = tag.Number;
-      if (Kept(revision_)) {
-        if (!Matches(revision_, TagProperties(label))) return false;
-        label.Written = true;
-        continue;
-      }
-      ContinueAt(revision_);
-      if (tag.TagName != label.Name) {
+      Begin(revision_);
+      if (tag.TagName != label.Name && !output_.Comparing()) {
         LogLine(data_, 0, "Renamed tag \"" + label.Name + "\" to \"" + tag.TagName + "\"");
       }
       if (!WriteSubversionTagRecord(output_.Stream(), data_, label, tag.TagName, revision_)) {
         return false;
       }
-      ++data_.Counts.Tags;
+      Done(revision_, true);
       label.Written = true;
     }
     return true;
   }
 
+  struct Unsettled {
+    std::uint64_t end;  // the position after the revision
+    bool tag;
+  };
+
   TDumpOutput& output_;
   TCallbackData& data_;
   const TConversionPlan& plan_;
   TCheckOutArea& folder_;
-  const TKeptDump& kept_;
   std::int32_t revision_ = 0;
-  bool continued_ = false;
+  std::vector<Unsettled> unsettled_;
 };
-
-// What the writer holds after the kept revisions, taken from the nodes they added.
-void RestoreAddedPaths(TCallbackData& data, const TKeptDump& kept) {
-  const std::string tagsPrefix = std::string(svnnode::kTags) + "/";
-  for (const TKeptNode& node : kept.AddedNodes) {
-    if (node.Path == svnnode::kTrunk) {
-      data.TrunkDirWritten = true;
-    } else if (node.Path == svnnode::kTags) {
-      data.TagsDirWritten = true;
-    } else if (node.Path.rfind(tagsPrefix, 0) == 0) {
-      // Tag copies are not paths of the trunk; their names come back through the walk.
-    } else if (node.Kind == svnnode::kDir) {
-      data.AddedPaths.Add(node.Path + "/");
-    } else {
-      data.AddedPaths.Add(node.Path);
-    }
-  }
-}
 
 }  // namespace
 
@@ -183,21 +212,8 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   data.Counts = TRunCounts();
   const TConversionPlan plan = PlanConversion(data);
 
-  TKeptDump kept;
-  if (data.Settings.Resume && !data.FileRevisions.empty()) {
-    try {
-      kept = ReadDumpForResume(fileName);
-    } catch (const DumpReadError& e) {
-      LogLine(data, 0,
-              "Cannot continue " + fileName + ": it is not a dump that this program began (" +
-                  e.what() + "); the file is left as it was");
-      return false;
-    } catch (const platform::FileError& e) {
-      LogLine(data, 0, e.what());
-      return false;
-    }
-    RestoreAddedPaths(data, kept);
-  }
+  TDumpOutput output(data, fileName);
+  if (!output.Prepare()) return false;
 
   // Check-outs go to a folder of our own, so that nothing else in the temporary directory
   // is read into the dump or deleted. It is made before the output is opened: a run that
@@ -211,14 +227,19 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
       return false;
     }
   }
-  TDumpOutput output(fileName, kept.KeepBytes);
-  // A dump written anew is created before anything is checked out, as it always was.
-  if (kept.KeepBytes == 0) output.Stream();
+  std::optional<TDumpWalk> walk;
   try {
+    // A dump written anew is created before anything is checked out, as it always was.
+    output.Stream();
     // Without file revisions there is no trunk to tag and no time for revision 0.
-    const bool walked =
-        data.FileRevisions.empty() || TDumpWalk(output, data, plan, *checkOutArea, kept).Run();
+    bool walked = true;
+    if (data.FileRevisions.empty()) {
+      output.EndComparing();
+    } else {
+      walked = walk.emplace(output, data, plan, *checkOutArea).Run();
+    }
     output.Close();
+    if (walk) walk->CountWritten();
     if (walked && checkOutArea && checkOutArea->MissingProducts() > 0) {
       LogLine(data, 0,
               std::to_string(checkOutArea->MissingProducts()) +
@@ -226,11 +247,19 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
       return false;
     }
     return walked;
+  } catch (const DumpDifference& e) {
+    LogLine(data, 0,
+            "Cannot continue " + fileName +
+                ": it is not what the chosen roots and options give now: " + e.what() +
+                "; the file is left as it was");
+    return false;
   } catch (const DumpWriteError& e) {
+    if (walk) walk->CountWritten();
     LogLine(data, 0, e.what());
     return false;
   } catch (const platform::FileError& e) {
-    // A checked-out file that could not be read whole.
+    // The output that cannot be made, or a checked-out file that could not be read whole.
+    if (walk) walk->CountWritten();
     LogLine(data, 0, e.what());
     return false;
   }

@@ -3,21 +3,23 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
-#include "platform/Files.h"
 #include "svndump/DumpRecords.h"
 
 namespace {
 
-// Buffered reading that counts the bytes taken and skips content without reading it.
+// Buffered reading of the first `end` bytes that counts the bytes taken and skips content
+// without reading it.
 class TDumpInput {
  public:
-  explicit TDumpInput(const std::string& path) : file_(path), size_(file_.Size()) {}
+  TDumpInput(TDumpBytes& bytes, std::uint64_t offset, std::uint64_t end)
+      : bytes_(bytes), end_(end), offset_(offset) {}
 
   std::uint64_t Offset() const { return offset_; }
-  bool AtEnd() const { return offset_ >= size_; }
+  bool AtEnd() const { return offset_ >= end_; }
 
-  // One line without its "\n"; false when the file ends before the line does.
+  // One line without its "\n"; false when the bytes end before the line does.
   bool ReadLine(std::string& line) {
     line.clear();
     for (;;) {
@@ -37,13 +39,12 @@ class TDumpInput {
     }
   }
 
-  // Exactly `count` bytes into `bytes` (or skipped when `bytes` is null); false when the file
-  // ends first.
+  // Exactly `count` bytes into `bytes` (or skipped when `bytes` is null); false when the bytes
+  // end first.
   bool Take(std::uint64_t count, std::string* bytes) {
-    if (count > size_ - offset_) return false;
+    if (count > end_ - offset_) return false;
     if (bytes == nullptr && count > used_ - next_) {
       offset_ += count;
-      file_.Seek(offset_);
       next_ = used_ = 0;
       return true;
     }
@@ -63,7 +64,11 @@ class TDumpInput {
 
   bool Fill() {
     next_ = 0;
-    used_ = file_.Read(buffer_, sizeof buffer_);
+    used_ = 0;
+    if (offset_ >= end_) return false;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer_, end_ - offset_));
+    used_ = bytes_.ReadAt(offset_, buffer_, want);
     return used_ > 0;
   }
   void Advance(std::size_t count) {
@@ -71,13 +76,35 @@ class TDumpInput {
     offset_ += count;
   }
 
-  platform::InputFile file_;
-  std::uint64_t size_;
-  std::uint64_t offset_ = 0;
+  TDumpBytes& bytes_;
+  std::uint64_t end_;
+  std::uint64_t offset_;
   char buffer_[1 << 16];
   std::size_t next_ = 0;
   std::size_t used_ = 0;
 };
+
+// Where the run of NUL bytes that ends the bytes begins: their size when there is none. No
+// record of ours ends in a NUL byte, so such a run is at least partly torn.
+std::uint64_t EndBeforeNulBytes(TDumpBytes& bytes) {
+  std::uint64_t end = bytes.Size();
+  char chunk[1 << 16];
+  while (end > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, end));
+    const std::uint64_t from = end - want;
+    std::size_t got = 0;
+    while (got < want) {
+      const std::size_t part = bytes.ReadAt(from + got, chunk + got, want - got);
+      if (part == 0) throw DumpReadError("the file ended while it was read");
+      got += part;
+    }
+    for (std::size_t i = want; i-- > 0;) {
+      if (chunk[i] != '\0') return from + i + 1;
+    }
+    end = from;
+  }
+  return 0;
+}
 
 struct THeader {
   std::string Name;
@@ -143,12 +170,9 @@ void ReadRecords(TDumpInput& input, TKeptDump& kept) {
   if (!input.ReadLine(line)) return;
   if (!line.empty()) throw DumpReadError("no empty line after the format line");
 
-  // The last Revision-number record seen, and what the revisions before it hold.
+  // The last Revision-number record seen and the revisions before it.
   std::int32_t revisions = 0;
   std::uint64_t lastStart = 0;
-  std::vector<std::string> props;
-  std::vector<TKeptNode> nodes;
-  std::size_t nodesBeforeLast = 0;
   std::vector<THeader> headers;
   while (!input.AtEnd()) {
     const std::uint64_t start = input.Offset();
@@ -163,23 +187,19 @@ void ReadRecords(TDumpInput& input, TKeptDump& kept) {
         throw DumpReadError("a revision record with content besides its properties");
       }
       lastStart = start;
-      nodesBeforeLast = nodes.size();
       ++revisions;
-      std::string block;
-      if (!ReadBody(input, length, &block)) break;
-      props.push_back(std::move(block));
+      if (!ReadBody(input, length, nullptr)) break;
     } else if (headers.front().Name == svnheader::kNodePath) {
       if (revisions == 0) throw DumpReadError("a node record before the first revision");
-      const std::string* kind = ValueOf(headers, svnheader::kNodeKind);
-      const std::string* action = ValueOf(headers, svnheader::kNodeAction);
-      if (kind == nullptr || action == nullptr)
+      if (ValueOf(headers, svnheader::kNodeKind) == nullptr ||
+          ValueOf(headers, svnheader::kNodeAction) == nullptr) {
         throw DumpReadError("a node without kind or action");
+      }
       // Nodes written with their headers alone have no length and no body.
       if (ValueOf(headers, svnheader::kContentLength) != nullptr &&
           !ReadBody(input, LengthOf(headers, svnheader::kContentLength, true), nullptr)) {
         break;
       }
-      if (*action == svnnode::kAdd) nodes.push_back({headers.front().Value, *kind});
     } else {
       throw DumpReadError("a record that begins with " + headers.front().Name);
     }
@@ -187,22 +207,75 @@ void ReadRecords(TDumpInput& input, TKeptDump& kept) {
   // Revision 0 alone holds nothing worth keeping: the dump is written anew.
   if (revisions < 2) return;
   kept.KeepBytes = lastStart;
-  props.resize(static_cast<std::size_t>(revisions - 1));
-  nodes.resize(nodesBeforeLast);
-  kept.RevisionProps = std::move(props);
-  kept.AddedNodes = std::move(nodes);
+  kept.Revisions = revisions - 1;
 }
 
 }  // namespace
 
-TKeptDump ReadDumpForResume(const std::string& path) {
+TKeptDump ReadDumpForResume(TDumpBytes& bytes) {
   TKeptDump kept;
-  if (!platform::FileExists(path)) return kept;
-  TDumpInput input(path);
+  TDumpInput input(bytes, 0, EndBeforeNulBytes(bytes));
   try {
     ReadRecords(input, kept);
   } catch (const DumpReadError& e) {
     throw DumpReadError(std::string(e.what()) + " at byte " + std::to_string(input.Offset()));
   }
   return kept;
+}
+
+bool ReadNodeRecordAt(TDumpBytes& bytes, std::uint64_t offset, std::uint64_t limit,
+                      TKeptRecord& record) {
+  TDumpInput input(bytes, offset, limit);
+  std::vector<THeader> headers;
+  if (input.AtEnd() || !ReadHeaders(input, headers)) return false;
+  if (headers.front().Name != svnheader::kNodePath) return false;
+  const std::string* kind = ValueOf(headers, svnheader::kNodeKind);
+  const std::string* action = ValueOf(headers, svnheader::kNodeAction);
+  if (kind == nullptr || action == nullptr) throw DumpReadError("a node without kind or action");
+  record.Path = headers.front().Value;
+  record.Kind = *kind;
+  record.Action = *action;
+  record.PropLength = LengthOf(headers, svnheader::kPropContentLength, false);
+  record.TextLength = LengthOf(headers, svnheader::kTextContentLength, false);
+  record.BodyStart = input.Offset();
+  record.End = record.BodyStart;
+  if (ValueOf(headers, svnheader::kContentLength) != nullptr) {
+    const std::uint64_t length = LengthOf(headers, svnheader::kContentLength, true);
+    if (length < record.PropLength || length - record.PropLength != record.TextLength) {
+      throw DumpReadError("a node whose lengths do not add up");
+    }
+    if (length + 1 > limit - record.BodyStart) return false;
+    record.End = record.BodyStart + length + 1;
+  } else if (record.PropLength != 0 || record.TextLength != 0) {
+    throw DumpReadError("a node with lengths but no Content-length");
+  }
+  return true;
+}
+
+std::string DescribeRecordAt(TDumpBytes& bytes, std::uint64_t offset) {
+  TDumpInput input(bytes, 0, bytes.Size());
+  std::string revision;
+  std::string node;
+  std::vector<THeader> headers;
+  try {
+    std::string line;
+    if (!input.ReadLine(line) || !input.ReadLine(line)) return "";
+    while (!input.AtEnd() && input.Offset() <= offset) {
+      if (!ReadHeaders(input, headers)) break;
+      if (headers.front().Name == svnheader::kRevisionNumber) {
+        revision = headers.front().Value;
+        node.clear();
+      } else {
+        node = headers.front().Value;
+      }
+      if (ValueOf(headers, svnheader::kContentLength) != nullptr &&
+          !ReadBody(input, LengthOf(headers, svnheader::kContentLength, true), nullptr)) {
+        break;
+      }
+    }
+  } catch (const DumpReadError&) {
+    // What was read so far still says where.
+  }
+  if (revision.empty()) return "";
+  return "revision " + revision + (node.empty() ? "" : ", node " + node);
 }

@@ -2,10 +2,10 @@
 // length headers, never found by searching for header text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 // The file is not a dump of ours, or not one that this writer could have left.
 class DumpReadError : public std::runtime_error {
@@ -13,25 +13,45 @@ class DumpReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A node record that added a path.
-struct TKeptNode {
-  std::string Path;
-  std::string Kind;
+// The bytes of a dump by position: the file being continued, or memory.
+class TDumpBytes {
+ public:
+  virtual ~TDumpBytes() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Up to `size` bytes at `offset`; 0 at the end.
+  virtual std::size_t ReadAt(std::uint64_t offset, void* data, std::size_t size) = 0;
 };
 
 // What a dump keeps when it is continued: everything before its last Revision-number record,
 // which may be incomplete and is written again.
 struct TKeptDump {
-  // Bytes kept; 0 when the dump is written anew (no file, or no complete revision in it).
+  // Bytes kept; 0 when the dump is written anew (no complete revision in it).
   std::uint64_t KeepBytes = 0;
-  // The property blocks of the kept revisions 0, 1, ..., as they stand in the file.
-  std::vector<std::string> RevisionProps;
-  // The paths that the kept revisions added, in their order.
-  std::vector<TKeptNode> AddedNodes;
-
-  std::int32_t KeptRevisions() const { return static_cast<std::int32_t>(RevisionProps.size()); }
+  // The revisions 0, 1, ... that those bytes hold.
+  std::int32_t Revisions = 0;
 };
 
-// Reads `path` for continuing it. A missing file keeps nothing. Throws DumpReadError for a
-// file that is not a dump of ours and platform::FileError when it cannot be read.
-TKeptDump ReadDumpForResume(const std::string& path);
+// Finds what `bytes` keeps. A run of NUL bytes at the end (what a power loss can leave) is
+// taken for a torn tail, as is a record cut short. Throws DumpReadError for anything that this
+// writer would not have written, naming the byte.
+TKeptDump ReadDumpForResume(TDumpBytes& bytes);
+
+// One record's headers as the kept bytes hold them, read at a record boundary.
+struct TKeptRecord {
+  std::string Path;  // Node-path; empty for a revision record
+  std::string Kind;
+  std::string Action;
+  std::uint64_t PropLength = 0;
+  std::uint64_t TextLength = 0;
+  std::uint64_t BodyStart = 0;  // where the properties (then the text) begin
+  std::uint64_t End = 0;        // the offset after the record
+};
+
+// The record that begins at `offset`, read within the first `limit` bytes; false when none
+// begins there whole or it is not a node. Throws DumpReadError for a malformed one.
+bool ReadNodeRecordAt(TDumpBytes& bytes, std::uint64_t offset, std::uint64_t limit,
+                      TKeptRecord& record);
+
+// "revision R" or "revision R, node P": the record that holds byte `offset`, found by walking
+// the records from the start; empty when the bytes do not say.
+std::string DescribeRecordAt(TDumpBytes& bytes, std::uint64_t offset);

@@ -67,5 +67,6 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   head += block;
   stream.Write(head);
   if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength);
+  if (node.KeptContent) stream.PassKept(node.ContentLength);
   stream.Write("\n");
 }

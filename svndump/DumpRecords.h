@@ -61,6 +61,8 @@ struct TNodeRecord {
   const TSVNPropertyRecord* Props = nullptr;
   platform::InputFile* Content = nullptr;
   std::uint64_t ContentLength = 0;
+  // No `Content`: the kept part of a continued dump holds it, proven already.
+  bool KeptContent = false;
 };
 
 void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node);

@@ -1,5 +1,6 @@
 // The dump file: one buffered output stream. A failed write, flush or close throws
-// DumpWriteError naming the file and the system's reason.
+// DumpWriteError naming the file and the system's reason. A continued dump first compares
+// what is written with the part that it keeps (KeptComparison.h), and writes only after that.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +11,29 @@
 #include <string_view>
 #include <vector>
 
+#include "svndump/DumpReader.h"
+
 namespace platform {
 class InputFile;
 class OutputFile;
 }  // namespace platform
 
+class TKeptComparison;
+
 class DumpWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The bytes of a file opened to be continued (platform::OutputFile::Continue).
+class TContinuedFileBytes final : public TDumpBytes {
+ public:
+  explicit TContinuedFileBytes(platform::OutputFile& file) : file_(file) {}
+  std::uint64_t Size() const override;
+  std::size_t ReadAt(std::uint64_t offset, void* data, std::size_t size) override;
+
+ private:
+  platform::OutputFile& file_;
 };
 
 class TDumpStream {
@@ -26,13 +42,21 @@ class TDumpStream {
 
   // Creates the file, or empties an existing one. Throws platform::FileError.
   explicit TDumpStream(const std::string& path);
-  // Continues an existing file after its first `keepBytes` bytes; the rest is cut off.
-  TDumpStream(const std::string& path, std::uint64_t keepBytes);
+  // Continues `file`, opened with platform::OutputFile::Continue: what is written is compared
+  // with its first `keepBytes` bytes until StartWriting(); with `keepBytes` 0 it is emptied at
+  // once. Throws platform::FileError.
+  TDumpStream(std::unique_ptr<platform::OutputFile> file, std::uint64_t keepBytes);
   // Writes out what is buffered and closes, both quietly, unless a write has failed already;
-  // call Close() to learn of failures.
+  // call Close() to learn of failures. A file still being compared is closed as it was.
   ~TDumpStream();
   TDumpStream(const TDumpStream&) = delete;
   TDumpStream& operator=(const TDumpStream&) = delete;
+
+  // The comparison with the kept part while there is one; null once writing.
+  TKeptComparison* Kept() { return kept_.get(); }
+  // Ends the comparison: the file is cut after the kept part, and writing goes on from there.
+  // Throws DumpDifference when the comparison has not reached the kept part's end.
+  void StartWriting(const std::string& where);
 
   void Write(const void* data, std::size_t size);
   void Write(std::string_view text) { Write(text.data(), text.size()); }
@@ -40,15 +64,26 @@ class TDumpStream {
   // buffer chunk by chunk. A read error, or a source that ends early, throws
   // platform::FileError naming the source.
   void WriteFrom(platform::InputFile& source, std::uint64_t size);
+  // Passes over `size` kept bytes that were proven otherwise; only while comparing.
+  void PassKept(std::uint64_t size);
   // Flushes and closes; throws DumpWriteError on failure.
   void Close();
   const std::string& Path() const;
 
+  // Bytes written (or compared) so far, buffered ones and kept ones included.
+  std::uint64_t Position() const;
+  // Bytes that have reached the file.
+  std::uint64_t Written() const { return written_; }
+
  private:
   void Flush();
+  void WriteThrough(const void* data, std::size_t size);
   std::unique_ptr<platform::OutputFile> file_;
+  std::unique_ptr<TContinuedFileBytes> keptBytes_;
+  std::unique_ptr<TKeptComparison> kept_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;
   bool failed_ = false;
   bool closed_ = false;
 };

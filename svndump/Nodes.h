@@ -23,3 +23,8 @@ std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uin
 bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
                    const std::string& nodeName);
+
+// Continuing a dump: the node of a file whose kept text of `size` bytes was proven to be the
+// planned file revision; the text is passed over, not read.
+void WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+                       TSVNPropertyRecord& props, const std::string& nodeName, std::uint64_t size);

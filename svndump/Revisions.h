@@ -25,7 +25,14 @@ bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
                               const std::string& tagName, std::int32_t revision);
 
+// Before the loading: an output that the dump cannot be written to (a folder), or, continuing,
+// that cannot be read back and cut (a pipe, a device) or that another program holds, is
+// refused with a level-0 line: false.
+bool CheckDumpOutput(TCallbackData& data, const std::string& fileName);
+
 // Writes the whole dump. True when the walk ended (all written, or aborted). A lost byte of
 // the dump or of a checked-out file is logged at level 0 and gives false; so do check-outs
 // that left no file of their name, after the rest is written, with a level-0 count line.
+// Continuing (Settings.Resume), the kept revisions are first compared with what this run
+// writes; the first difference is named at level 0 and gives false, the file left as it was.
 bool WriteSubversionDump(TCallbackData& data, const std::string& fileName);

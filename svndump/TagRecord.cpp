@@ -3,6 +3,7 @@
 #include "model/Plan.h"
 #include "model/RunLog.h"
 #include "svndump/DumpRecords.h"
+#include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 #include "svndump/Revisions.h"
 
@@ -15,8 +16,11 @@ TSVNPropertyRecord TagProperties(const TTCLabelRecord& label) {
 
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
                               const std::string& tagName, std::int32_t revision) {
-  LogLine(data, 1,
-          "Writing SVN Revision " + std::to_string(revision) + " from TC Label " + label.Name);
+  // A kept revision is only compared: it was written before.
+  const bool kept = stream.Kept() != nullptr;
+  LogLine(data, kept ? 2 : 1,
+          (kept ? "Comparing" : "Writing") + std::string(" SVN Revision ") +
+              std::to_string(revision) + " from TC Label " + label.Name);
 
   WriteRevisionRecord(stream, revision, TagProperties(label));
 

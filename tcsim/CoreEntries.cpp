@@ -124,8 +124,10 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumRevisions(std::uint32_t fileId, v
     if (file == nullptr) return kObjectNotFound;
     ContentFacts facts;
     for (const Revision& r : file->revisions) {
-      std::int32_t size = Size32(facts.Size(r.content));
-      auto crc = static_cast<std::int32_t>(facts.Crc(r.content));
+      const std::int32_t size = r.reportedSize ? static_cast<std::int32_t>(*r.reportedSize)
+                                               : Size32(facts.Size(r.content));
+      const auto crc =
+          static_cast<std::int32_t>(r.reportedCrc ? *r.reportedCrc : facts.Crc(r.content));
       if (adapter == nullptr ||
           !adapter(callback, userData, Ansi(r.name).c_str(), Ansi(r.author).c_str(),
                    Ansi(r.comments).c_str(), Ansi(r.lockedBy).c_str(), r.id, file->id, r.dosTime,

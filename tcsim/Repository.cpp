@@ -256,6 +256,13 @@ Revision ReadRevision(const Json& json, const Place& where) {
     r.writtenAs.emplace();
     Optional(json, where, "writtenAs", *r.writtenAs, ReadText);
   }
+  for (auto [key, value] :
+       {std::pair{"reportedSize", &r.reportedSize}, std::pair{"reportedCrc", &r.reportedCrc}}) {
+    if (Member(json, key) != nullptr) {
+      value->emplace();
+      Optional(json, where, key, **value, ReadParent);
+    }
+  }
   return r;
 }
 

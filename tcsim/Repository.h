@@ -45,6 +45,9 @@ struct Revision {
   // The name the check-out writes the revision's own file under, as a client may that
   // meets a name the file system will not hold; unset: the file's name, "": no file.
   std::optional<std::string> writtenAs;
+  // What the enumeration reports instead of the content's size and CRC-32.
+  std::optional<std::uint32_t> reportedSize;
+  std::optional<std::uint32_t> reportedCrc;
 };
 
 struct File {

@@ -65,14 +65,16 @@ int ExitStatusOf(TRunOutcome outcome) {
   return kPhaseFailed;
 }
 
-// Loads the roots and writes their authors to standard output or to --output.
+// Loads the roots and writes their authors to standard output or to --output. A list that
+// cannot be written fails the run.
 int ListAuthors(VarnelController& controller, ConsoleView& view) {
+  const TRunOptions& options = controller.Options();
   std::vector<TAuthorEntry> authors;
-  controller.ActionListAuthorsExecute(authors);
+  controller.ActionListAuthorsExecute(authors, [&](const std::vector<TAuthorEntry>& list) {
+    return WriteAuthorList(list, options.Output);
+  });
   view.EndProgress();
   if (controller.Outcome() != TRunOutcome::Finished) return ExitStatusOf(controller.Outcome());
-  const TRunOptions& options = controller.Options();
-  WriteAuthorList(authors, options.Output);
   if (options.Verbosity >= 1) {
     for (const std::string& line : AuthorSummaryLines(authors)) {
       std::fputs((line + "\n").c_str(), stderr);
@@ -152,6 +154,10 @@ int main(int argc, char** argv) {
     return kFinished;
   }
   if (options.Roots.empty()) return UsageError("no root given: use --root ID or --browse");
+  if (options.ListAuthors && options.Settings.Resume) {
+    // The list would take the place of the dump that --resume is to continue.
+    return UsageError("--list-authors writes no dump and cannot be given with --resume");
+  }
   platform::UseUtf8Console();
   return Run(controller, view, mappings);
 }

@@ -59,7 +59,9 @@ check(0 stdout "^TCVcsCurrentConnection\\(\\)=Build server.*\nConversion finishe
 check(0 stdout "^Conversion finished successfully\r?\n$" --root=1 --verbosity=0 --temp ${work})
 check(1 stdout "Failed: VcsEnumFolders\\(\\): -2 Object not found.*\nLoading TC data failed\r?\n$"
       --root 999)
-check(3 stderr "missing" --root 1 --output "${work}${sep}missing${sep}out.svndump")
+# An output that cannot be made is a writing failure.
+check(1 stdout "cannot open file '[^']*missing[^']*'.*\nWriting SVN dump failed\r?\n$" --root 1
+      --output "${work}${sep}missing${sep}out.svndump")
 
 if(NOT EXISTS "${WORK}/relative.svndump")
   message(SEND_ERROR "--output relative.svndump did not write into the working folder")
@@ -94,6 +96,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/cut.svndump"
                         "${WORK}/summary.svndump" RESULT_VARIABLE differs)
 if(differs)
   message(SEND_ERROR "--resume did not finish the cut dump as the uninterrupted run wrote it")
+endif()
+# Contradictory options are refused before anything is touched.
+file(SHA256 "${WORK}/cut.svndump" before)
+check(2 stderr "--list-authors writes no dump and cannot be given with --resume" --root 1
+      --list-authors --resume --output cut.svndump)
+file(SHA256 "${WORK}/cut.svndump" after)
+if(NOT before STREQUAL after)
+  message(SEND_ERROR "--list-authors --resume changed the dump")
 endif()
 file(WRITE "${WORK}/foreign.svndump" "not a dump\n")
 check(1 stdout "Cannot continue .*foreign.svndump: it is not a dump" --root 1 --resume

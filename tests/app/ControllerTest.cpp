@@ -2,6 +2,8 @@
 // a recording view and the stand-in client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -248,10 +250,22 @@ TEST_F(ControllerTest, ActiveViewOutsideTheViewsRaisesAndRestoresEverything) {
 }
 
 TEST_F(ControllerTest, ErrorInsideTheWriterRestoresEverything) {
-  Start(Repository());
-  view.SetOutputFileName(testing_support::Join(scratch / "missing-folder", "out.svndump"));
+  // A date that no dump can hold raises an error from inside the writer.
+  Start(Repository("", R"(, "dosTime": 0)"));
   EXPECT_ANY_THROW(controller.ActionStartConversionExecute());
   EXPECT_NE(view.lines.back(), "Writing SVN dump failed");
+  ExpectIdle();
+}
+
+TEST_F(ControllerTest, AnOutputThatCannotBeMadeIsAWritingFailure) {
+  Start(Repository());
+  const std::string output = testing_support::Join(scratch / "missing-folder", "out.svndump");
+  view.SetOutputFileName(output);
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(controller.Outcome(), TRunOutcome::WritingFailed);
+  ASSERT_GE(view.lines.size(), 3u);
+  EXPECT_EQ(view.lines[view.lines.size() - 3].rfind("cannot open file '" + output + "': ", 0), 0u);
+  EXPECT_EQ(view.lines.back(), "Writing SVN dump failed");
   ExpectIdle();
 }
 
@@ -416,6 +430,52 @@ TEST_F(ControllerTest, TheAuthorListLoadsMapsAndSortsWithoutWritingADump) {
   EXPECT_EQ(authors[1].FileRevisions, 2);
   EXPECT_FALSE(platform::FileExists(scratch / "out.svndump"));
   ExpectIdle();
+}
+
+// The list must read back as the mapping it lists: a user that no map line can name is left
+// out, users that the map takes for one are listed once, each with a level-0 line. Listed
+// whole, "c<LF>b=c<LF>b" used to map user b to c, and "dev=lead=dev=lead" user dev to
+// "lead=dev=lead".
+TEST_F(ControllerTest, TheAuthorListReadsBackAsTheMappingItLists) {
+  std::string revisions;
+  int id = 102;
+  for (const char* user : {"b", "c\\nb", "dev", "dev=lead", "Bob", "bob"}) {
+    revisions += R"(}, {"id": )" + std::to_string(id) + R"(, "name": "1.)" + std::to_string(id) +
+                 R"(", "author": ")" + user + R"(", "time": "2010-01-03T10:00:00")";
+    ++id;
+  }
+  Start(Repository("", revisions));
+  std::vector<TAuthorEntry> authors;
+  std::string written;
+  controller.ActionListAuthorsExecute(authors, [&](const std::vector<TAuthorEntry>& list) {
+    written = AuthorMapText(list);
+    return std::string();
+  });
+  EXPECT_EQ(controller.Outcome(), TRunOutcome::Finished);
+  EXPECT_EQ(written, "Bob=Bob\nanna=anna\nb=b\ndev=dev\n");
+  TMappings listed;
+  listed.Authors.LoadFromBytes(written);
+  for (const TAuthorEntry& entry : authors) {
+    SCOPED_TRACE(entry.User);
+    EXPECT_EQ(AuthorForUser(listed, entry.User), entry.User == "bob" ? "Bob" : entry.User);
+  }
+  for (const char* line :
+       {"User \"c\\nb\" is left out of the author list: no author map line can name a user with "
+        "\"=\", a line break or a NUL; its revisions keep that name as their author",
+        "User \"dev=lead\" is left out of the author list: no author map line can name a user "
+        "with \"=\", a line break or a NUL; its revisions keep that name as their author",
+        "Users \"Bob\", \"bob\" are one name to the author map, which ignores letter case: "
+        "listed once, as \"Bob\"=\"Bob\", which maps all of them"}) {
+    EXPECT_NE(std::find(view.lines.begin(), view.lines.end(), line), view.lines.end()) << line;
+  }
+
+  // A list that cannot be written fails the run, with the reason.
+  controller.ActionListAuthorsExecute(
+      authors, [](const std::vector<TAuthorEntry>&) { return std::string("cannot write x"); });
+  EXPECT_EQ(controller.Outcome(), TRunOutcome::WritingFailed);
+  ASSERT_GE(view.lines.size(), 2u);
+  EXPECT_EQ(view.lines[view.lines.size() - 2], "cannot write x");
+  EXPECT_EQ(view.lines.back(), "Writing SVN dump failed");
 }
 
 }  // namespace

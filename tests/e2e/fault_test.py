@@ -226,13 +226,16 @@ class Suite:
         for name, output in cases:
             f = self.fixture("output-%d" % len(os.listdir(self.scratch)))
             run = f.run(output=output)
-            problems = consistent(run)
-            if run.rc not in (EXIT_PHASE_FAILED, EXIT_RAISED):
-                problems.append("exit %d, expected 1 or 3" % run.rc)
-            if run.rc == EXIT_PHASE_FAILED and run.outcome_lines() != [WRITE_FAILED]:
-                problems.append("exit 1 needs %r" % WRITE_FAILED)
-            if output not in run.stdout + run.stderr:
-                problems.append("no message names %s" % output)
+            # A writing failure, as any other; it used to raise an error (exit 3).
+            problems = expect(run, EXIT_PHASE_FAILED, [WRITE_FAILED])
+            if output not in run.stdout:
+                problems.append("no log line names %s" % output)
+            # The buffer that the full device refused held every revision: none was written.
+            summary = [line for line in run.lines if line.startswith("Wrote ")]
+            if output == "/dev/full" and (len(summary) != 1 or
+                                          not summary[0].startswith("Wrote 0 revisions and 0 tags")):
+                problems.append("the summary counts revisions that never reached the device: %r"
+                                % summary)
             self.report(name, problems, run, f)
         if os.path.exists(os.path.join(self.scratch, "no")):
             self.report("no folder is created for the output", ["the folder was created"], None)
@@ -513,13 +516,68 @@ class Suite:
         first_run = started.finish()
         problems = [] if writing and overlapped else [
             "the first run was not writing throughout the second: no overlap to show"]
-        problems += expect(run, EXIT_RAISED, [], stderr_texts=[first.output, "lock"])
+        problems += expect(run, EXIT_PHASE_FAILED, [WRITE_FAILED],
+                           ["cannot open file '%s': another program holds a lock" % first.output])
         problems += expect(first_run, EXIT_FINISHED, [SUCCESS])
         if read_bytes(first.output) != reference[1]:
             problems.append("the first run's dump differs from the reference dump")
         problems += second.sentinels.problems()
         self.report("a second run on an output being written fails naming it", problems, run,
                     first)
+
+    def resume_outputs(self):
+        """--resume on an output that cannot be continued is refused before anything is loaded,
+        exit 1. On a named pipe it used to block for ever, deaf to SIGTERM and SIGINT."""
+        folder = os.path.join(self.scratch, "resume-outputs")
+        os.makedirs(folder)
+        fifo = os.path.join(folder, "pipe.svndump")
+        os.mkfifo(fifo)
+        cases = [("a named pipe", fifo, "it is a named pipe"),
+                 ("a device", "/dev/null", "it is a device"),
+                 ("a folder", folder, "it is a folder")]
+        for name, output, reason in cases:
+            f = self.fixture("resume-output-" + name.split()[-1])
+            run = f.run(output=output, extra=("--resume",), timeout=30)
+            problems = expect(run, EXIT_PHASE_FAILED, [WRITE_FAILED],
+                              ["cannot continue file '%s': %s" % (output, reason)])
+            if any(line.startswith("Listing ") for line in run.lines):
+                problems.append("the repository was loaded before the output was refused")
+            self.report("--resume on %s: refused up front, exit 1" % name, problems, run, f)
+
+    def resume_while_writing(self, reference):
+        """--resume on the output that a first run is writing fails naming the lock; it used to
+        write into the same file at the same time."""
+        first = self.fixture("resume-lock-first", large_repository())
+        second = self.fixture("resume-lock-second", large_repository())
+        started = first.start(verbosity=0)
+        writing = wait_until_writing(first.output, started)
+        run = second.run(output=first.output, verbosity=0, extra=("--resume",))
+        overlapped = started.process.poll() is None
+        first_run = started.finish()
+        problems = [] if writing and overlapped else [
+            "the first run was not writing throughout the second: no overlap to show"]
+        problems += expect(run, EXIT_PHASE_FAILED, [WRITE_FAILED],
+                           ["cannot open file '%s': another program holds a lock" % first.output])
+        problems += expect(first_run, EXIT_FINISHED, [SUCCESS])
+        if read_bytes(first.output) != reference[1]:
+            problems.append("the first run's dump differs from the reference dump")
+        self.report("--resume on an output being written fails naming the lock", problems, run,
+                    first)
+
+    def resume_after_a_signal(self, reference):
+        """Stopped by SIGTERM, then continued: the uninterrupted run's bytes, exit 0."""
+        f = self.fixture("resume-after-signal", large_repository())
+        started = f.start(verbosity=0)
+        writing = wait_until_writing(f.output, started, size=200000)
+        started.process.send_signal(signal.SIGTERM)
+        stopped = started.finish()
+        run = f.run(verbosity=1, extra=("--resume",))
+        problems = [] if writing else ["the run ended before it was told to stop"]
+        problems += expect(stopped, EXIT_ABORTED)
+        problems += expect(run, EXIT_FINISHED, [SUCCESS], ["Continuing after revision "])
+        if read_bytes(f.output) != reference[1]:
+            problems.append("the continued dump differs from the reference dump")
+        self.report("stopped by SIGTERM and continued: the uninterrupted dump", problems, run, f)
 
     # ------------------------------------------------------------------ names
 
@@ -558,10 +616,13 @@ def main():
         suite.temporary_folder_faults()
         suite.closed_pipe()
         large = suite.large_reference()
+        suite.resume_outputs()
         if large is not None:
             suite.closed_standard_descriptors(large)
             suite.signals(large)
             suite.two_runs_one_output(large)
+            suite.resume_while_writing(large)
+            suite.resume_after_a_signal(large)
     print("faults: %d failed" % suite.failures)
     return 1 if suite.failures else 0
 

@@ -20,11 +20,12 @@ declare -A SOURCES=(
   [mapping]="tests/fuzz/fuzz_mapping.cpp model/Mappings.cpp"
   [client_text]="tests/fuzz/fuzz_client_text.cpp tcclient/TCVcsUtils.cpp"
   [tcsim_repository]="tests/fuzz/fuzz_tcsim_repository.cpp tcsim/Repository.cpp tcsim/JsonTree.cpp tcsim/DosTime.cpp"
+  [dump_reader]="tests/fuzz/fuzz_dump_reader.cpp svndump/DumpReader.cpp svndump/KeptComparison.cpp model/Crc32.cpp"
 )
 
 mkdir -p "$OUT"
 failed=()
-for target in mapping client_text tcsim_repository; do
+for target in mapping client_text tcsim_repository dump_reader; do
   exe="$OUT/fuzz_$target"
   echo "== fuzz $target: build"
   # shellcheck disable=SC2086

@@ -331,4 +331,29 @@ TEST(LoaderTest, OverlappingRootsHoldSharedRecordsTwice) {
   EXPECT_EQ(FindFileByID(data.Files, 11)->Name, "deep.c");
 }
 
+// A client with a slow clock: revision 1.2 dated before 1.1. The dump follows the dates, so
+// the user is told which file and revisions to check.
+TEST(LoaderTest, ARevisionDatedBeforeItsPredecessorIsNamedAndTheDatesKeepTheirOrder) {
+  StandInRepository repository(R"({
+    "folders": [{"id": 1, "parent": 0, "name": "P"}],
+    "files": [{"id": 10, "parent": 1, "name": "a.txt", "revisions": [
+      {"id": 100, "name": "1.1", "time": "2008-01-02T10:00:00"},
+      {"id": 101, "name": "1.2", "time": "2008-01-01T10:00:00"},
+      {"id": 102, "name": "1.3", "time": "2008-01-03T10:00:00"}]}]
+  })");
+  RecordingHost host;
+  TCallbackData data;
+  data.host = &host;
+  data.Verbosity = 0;
+  data.RootIDs = {1, 1};  // the file twice, said once
+  ASSERT_TRUE(LoadTCData(data));
+  EXPECT_EQ(host.lines, (std::vector<std::string>{
+                            "File a.txt (ID 10): revision 1.2 (ID 101) is dated before its "
+                            "predecessor 1.1 (ID 100); the dump follows the dates and writes 1.1 "
+                            "after it"}));
+  std::vector<std::string> order;
+  for (const auto& r : data.FileRevisions) order.push_back(r->Name);
+  EXPECT_EQ(order, (std::vector<std::string>{"1.2", "1.2", "1.1", "1.1", "1.3", "1.3"}));
+}
+
 }  // namespace

@@ -237,7 +237,12 @@ TEST_F(ResumeTest, ContinuingSaysWhereAndChecksOutOnlyWhatFollows) {
   EXPECT_TRUE(Logged("Continuing after revision 4 of 8"));
   EXPECT_FALSE(Logged("Writing SVN Revision 4 "));
   EXPECT_TRUE(Logged("Writing SVN Revision 5 "));
-  EXPECT_EQ(session.data.Counts.FileRevisionsCheckedOut, 2);
+  // The two that follow, and of the kept ones the first, which shows that the client's CRCs
+  // prove the rest, and index.htm, whose check-out left index.css beside it.
+  EXPECT_TRUE(
+      Logged("Kept file contents are proven by the client's CRC-32 and size, which the "
+             "check-out of readme.txt revision 1.1 (ID 100) confirms"));
+  EXPECT_EQ(session.data.Counts.FileRevisionsCheckedOut, 4);
 }
 
 TEST_F(ResumeTest, ARepositoryThatChangedOtherRootsOrAForeignFileAreRefusedUntouched) {
@@ -251,13 +256,17 @@ TEST_F(ResumeTest, ARepositoryThatChangedOtherRootsOrAForeignFileAreRefusedUntou
     std::vector<std::uint32_t> roots;
     const char* reason;
   } cases[] = {
-      {"changed comment", cut, changed, {1}, "its revision 4 is not the one"},
-      {"other roots", cut, kResumeRepository, {2}, "its revision 4 is not the one"},
+      {"changed comment",
+       cut,
+       changed,
+       {1},
+       "(revision 4), the file holds \"Docs\" where this run writes \"Docz\""},
+      {"other roots", cut, kResumeRepository, {2}, "(revision 1, node trunk/readme.txt)"},
       {"more revisions than the history",
        full + NumberedNine(full.substr(full.find("Revision-number: 8\n"))),
        kResumeRepository,
        {1},
-       "its revision 9 is not the one"},
+       "the file holds revision 9 where this run ends"},
       {"foreign text", "hello world\n", kResumeRepository, {1}, "not a dump that this program"},
       {"damaged header",
        full.substr(0, 80) + "X" + full.substr(81),

@@ -1,0 +1,21 @@
+#include "model/RevisionDates.h"
+
+#include <string>
+
+#include "model/Ordering.h"
+#include "model/RunLog.h"
+
+void LogRevisionsDatedBeforePredecessors(TCallbackData& data, std::size_t first, std::size_t end) {
+  for (std::size_t i = first + 1; i < end; ++i) {
+    const TTCFileRevisionRecord& earlier = *data.FileRevisions[i - 1];
+    const TTCFileRevisionRecord& later = *data.FileRevisions[i];
+    if (ComparePackedTimes(later.Timestamp, earlier.Timestamp) >= 0) continue;
+    const TTCFileRecord* file = FindFileByID(data.Files, later.ParentID);
+    LogLine(data, 0,
+            "File " + (file != nullptr ? file->Name + " " : std::string()) + "(ID " +
+                std::to_string(later.ParentID) + "): revision " + later.Name + " (ID " +
+                std::to_string(later.ID) + ") is dated before its predecessor " + earlier.Name +
+                " (ID " + std::to_string(earlier.ID) + "); the dump follows the dates and writes " +
+                earlier.Name + " after it");
+  }
+}
