@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "model/Ordering.h"
 #include "platform/Text.h"
 
 namespace {
@@ -55,8 +56,9 @@ std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data) {
       entry.First = entry.Last = revision->Timestamp;
     }
     ++entry.FileRevisions;
-    entry.First = std::min(entry.First, revision->Timestamp);
-    entry.Last = std::max(entry.Last, revision->Timestamp);
+    // Packed times order unsigned: 2044 and later come after 1980.
+    if (ComparePackedTimes(revision->Timestamp, entry.First) < 0) entry.First = revision->Timestamp;
+    if (ComparePackedTimes(revision->Timestamp, entry.Last) > 0) entry.Last = revision->Timestamp;
   }
   std::vector<TAuthorEntry> authors;
   authors.reserve(byUser.size());
@@ -115,8 +117,8 @@ std::vector<std::string> AuthorSummaryLines(const std::vector<TAuthorEntry>& aut
   std::int32_t first = 0;
   std::int32_t last = 0;
   for (const TAuthorEntry& entry : authors) {
-    if (total == 0 || entry.First < first) first = entry.First;
-    if (total == 0 || entry.Last > last) last = entry.Last;
+    if (total == 0 || ComparePackedTimes(entry.First, first) < 0) first = entry.First;
+    if (total == 0 || ComparePackedTimes(entry.Last, last) > 0) last = entry.Last;
     total += entry.FileRevisions;
   }
   std::vector<std::string> lines;

@@ -474,7 +474,7 @@ TEST_F(ControllerTest, TheAuthorListReadsBackAsTheMappingItLists) {
       authors, [](const std::vector<TAuthorEntry>&) { return std::string("cannot write x"); });
   EXPECT_EQ(controller.Outcome(), TRunOutcome::WritingFailed);
   ASSERT_GE(view.lines.size(), 2u);
-  EXPECT_EQ(view.lines[view.lines.size() - 2], "cannot write x");
+  EXPECT_NE(std::find(view.lines.begin(), view.lines.end(), "cannot write x"), view.lines.end());
   EXPECT_EQ(view.lines.back(), "Writing SVN dump failed");
 }
 

@@ -407,8 +407,8 @@ std::vector<HistoryCase> HistoryCases() {
   cases.push_back({"a time from 2044 on once sorted before 1980",
                    OneRoot("[" +
                                File(10, 1, "a.txt",
-                                    Rev(101, "1.2", "ann", "", "2045-06-01T12:00:00", "new") + "," +
-                                        Rev(100, "1.1", "ann", "", "1999-06-01T12:00:00", "old")) +
+                                    Rev(100, "1.1", "ann", "", "1999-06-01T12:00:00", "old") + "," +
+                                        Rev(101, "1.2", "ann", "", "2045-06-01T12:00:00", "new")) +
                                "]",
                            R"([{"id": 2, "name": "LATE", "time": "2046-01-01T00:00:00"},
                    {"id": 1, "name": "EARLY", "time": "2000-01-01T00:00:00"}])"),

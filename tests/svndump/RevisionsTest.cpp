@@ -114,9 +114,11 @@ TEST_F(RevisionsTest, EmptyHistoryWritesTheFormatLineOnlyWithoutNegativeProgress
   EXPECT_FALSE(data.Labels[0]->Written);
 }
 
-TEST_F(RevisionsTest, OutputFileThatCannotBeCreatedRaises) {
-  EXPECT_THROW(WriteSubversionDump(data, testing_support::Join(dir / "missing", "out.svndump")),
-               platform::FileError);
+// Exit status 3 ("an error was raised") once said this; the README has always said 1.
+TEST_F(RevisionsTest, OutputFileThatCannotBeCreatedIsAWritingFailure) {
+  EXPECT_FALSE(WriteSubversionDump(data, testing_support::Join(dir / "missing", "out.svndump")));
+  ASSERT_FALSE(host.lines.empty());
+  EXPECT_NE(host.lines.back().find("out.svndump"), std::string::npos) << host.lines.back();
 }
 
 TEST_F(RevisionsTest, DumpStartsAfreshEachTime) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -489,16 +491,23 @@ TEST_F(WindowTest, ClosingDuringARunEndsTheProgramAfterTheRun) {
   EXPECT_FALSE(IsWindowVisible(form_->Handle()));
 }
 
-TEST_F(WindowTest, AnErrorInAHandlerIsShownAndTheWindowStaysUsable) {
+// An output that cannot be made is a failed run, said in the log with the path and the
+// system's reason, not an error box; the window stays usable.
+TEST_F(WindowTest, AnOutputThatCannotBeMadeFailsTheRunAndTheWindowStaysUsable) {
   OpenForm();
   AddRoot("1");
   const std::string missing = testing_support::Join(scratch_.Path(), "missing");
   SetOutputFile(testing_support::Join(missing, "out.svndump"));
   Click(kButtonStart);
   Pump();
-  ASSERT_EQ(boxes_.texts.size(), 1u);
-  EXPECT_NE(boxes_.texts[0].find("missing"), std::string::npos) << boxes_.texts[0];
-  boxes_.texts.clear();
+  EXPECT_TRUE(boxes_.texts.empty());
+  const std::vector<std::string> failed = LogLines();
+  ASSERT_GE(failed.size(), 2u);
+  EXPECT_EQ(failed.back(), "Writing SVN dump failed");
+  EXPECT_NE(std::find_if(
+                failed.begin(), failed.end(),
+                [](const std::string& line) { return line.find("missing") != std::string::npos; }),
+            failed.end());
   ExpectIdleControls();
 
   SetOutputFile(OutputFile());
