@@ -81,8 +81,8 @@ bool LoadRevisions(TCallbackData& data) {
   if (LogShows(data, 2)) {
     for (const auto& revision : data.FileRevisions) {
       LogLine(data, 2,
-              NumberText(revision->Timestamp) + " " + revision->Name + " " + revision->Author +
-                  " " + revision->Comments + " " + IDText(revision->ID) + " " +
+              NumberText(revision->Timestamp.ClientValue()) + " " + revision->Name + " " +
+                  revision->Author + " " + revision->Comments + " " + IDText(revision->ID) + " " +
                   NumberText(revision->VerCount) + " " + NumberText(revision->PromoCount));
     }
   }
@@ -145,7 +145,7 @@ bool MyVcsEnumFilesCallback(void* data, const std::string& Name, const std::stri
   record->ParentID = ParentID;
   record->AncestorID = AncestorID;
   record->Modified = Modified;
-  record->Timestamp = Timestamp;
+  record->Timestamp = TPackedTime(Timestamp);
   record->CompressedSize = CompressedSize;
   record->RevisionCount = RevisionCount;
   record->ShareCount = ShareCount;
@@ -192,7 +192,7 @@ bool MyVcsEnumRevisionsCallback(void* data, const std::string& Name, const std::
   record->ID = ID;
   record->ParentID = ParentID;
   record->Modified = Modified;
-  record->Timestamp = Timestamp;
+  record->Timestamp = TPackedTime(Timestamp);
   record->CompressedSize = CompressedSize;
   record->OriginalSize = OriginalSize;
   record->CRC = CRC;
@@ -234,7 +234,7 @@ bool MyVcsEnumLabelsCallback(void* data, std::int32_t LabelType, const std::stri
   record->Name = Name;
   record->Comments = Comments;
   record->ID = ID;
-  record->Timestamp = Timestamp;
+  record->Timestamp = TPackedTime(Timestamp);
   record->Written = false;
   context.Labels.push_back(std::move(record));
 
