@@ -11,9 +11,6 @@
 
 namespace {
 
-// The client's callers read Booleans as -1 and 0.
-std::string BoolText(bool value) { return value ? "-1" : "0"; }
-
 std::string IDText(std::uint32_t value) { return std::to_string(value); }
 
 std::string NumberText(std::int32_t value) { return std::to_string(value); }
@@ -168,8 +165,8 @@ bool MyVcsEnumFilesCallback(void* data, const std::string& Name, const std::stri
     LogLine(context, 2, p + "RevisionCount: " + NumberText(RevisionCount));
     LogLine(context, 2, p + "ShareCount: " + NumberText(ShareCount));
     LogLine(context, 2, p + "Status: " + NumberText(Status));
-    LogLine(context, 2, p + "IsVirtual: " + BoolText(IsVirtual));
-    LogLine(context, 2, p + "Frozen: " + BoolText(Frozen));
+    LogLine(context, 2, p + "IsVirtual: " + BooleanText(IsVirtual));
+    LogLine(context, 2, p + "Frozen: " + BooleanText(Frozen));
   }
   return true;
 }

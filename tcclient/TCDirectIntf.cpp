@@ -148,6 +148,7 @@ void LoadTCDirectInterface() {
   const std::string path = binding.LibraryPath("GPVCCore.Dll");
   std::string error;
   platform::Library library = platform::Library::Load(path, error);
+  // The message is fixed as it stands, without the path and the system's reason in `error`.
   if (!library.IsLoaded()) throw std::runtime_error("Error Loading TC Interface");
   BindAll(library, binding.slots);
   binding.library = std::move(library);

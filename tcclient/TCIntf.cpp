@@ -199,6 +199,7 @@ void LoadTCInterface() {
   const std::string path = binding.LibraryPath("GPVMain.Dll");
   std::string error;
   platform::Library library = platform::Library::Load(path, error);
+  // The message is fixed as it stands, without the system's reason in `error`.
   if (!library.IsLoaded()) throw std::runtime_error("Error Loading TC Interface: " + path);
   BindAll(library, binding.slots);
   binding.library = std::move(library);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,28 @@ TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
     stuck.Release();
   }
   EXPECT_EQ(platform::ListDirectory(temp.Path()), std::vector<std::string>());
+}
+
+// A folder left in the user's temporary directory once went without a word.
+TEST(CheckOutArea, AFolderThatCannotBeRemovedIsNamedAtLevelZero) {
+  ScratchDir temp;
+  RecordingHost host;
+  TCallbackData data;
+  data.host = &host;
+  data.TempDir = temp.Path();
+  data.Verbosity = 0;
+  std::string folder;
+  std::optional<UndeletableFile> stuck;
+  {
+    TCheckOutArea area(data);
+    folder = area.Folder().Path();
+    stuck.emplace(testing_support::Join(folder, "main.c"));
+    if (!stuck->Set()) GTEST_SKIP() << "this file system keeps no immutable attribute";
+  }
+  ASSERT_EQ(host.lines.size(), 1u);
+  EXPECT_EQ(host.lines[0].rfind("cannot remove folder '" + folder + "': ", 0), 0u) << host.lines[0];
+  EXPECT_TRUE(host.lines[0].ends_with("; it is left behind")) << host.lines[0];
+  stuck.reset();  // the scratch folder removes the rest
 }
 #endif
 

@@ -164,9 +164,9 @@ TEST(CheckOutNames, EntriesSharingTheNamesBeginning) {
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesCheckOutName(c.file, c.entry), c.matches) << c.file << " " << c.entry;
   }
-  EXPECT_TRUE(EqualsIgnoringAsciiCase("index.htm", "INDEX.Htm"));
-  EXPECT_FALSE(EqualsIgnoringAsciiCase("index.htm", "index.css"));
-  EXPECT_FALSE(EqualsIgnoringAsciiCase("index.htm", "index.ht"));
+  EXPECT_TRUE(IsCheckedOutFileItself("index.htm", "INDEX.Htm"));
+  EXPECT_FALSE(IsCheckedOutFileItself("index.htm", "index.css"));
+  EXPECT_FALSE(IsCheckedOutFileItself("index.htm", "index.ht"));
 }
 
 }  // namespace
