@@ -417,14 +417,6 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
   }
 }
 
-PrivateFolder::~PrivateFolder() {
-  try {
-    Remove();
-  } catch (const FileError&) {
-    // Nobody to tell: owners that must say what is left call Remove() themselves.
-  }
-}
-
 void PrivateFolder::Remove() {
   if (removeTried_) return;
   removeTried_ = true;

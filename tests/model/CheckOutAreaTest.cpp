@@ -37,13 +37,23 @@ class UndeletableFile {
   bool set_ = false;
 };
 
-// A scanner holding a fresh file open is what makes this happen on Windows.
-TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
+// A run's data whose check-outs go to a scratch temporary directory, its lines recorded.
+struct AreaRun {
+  AreaRun() {
+    data.host = &host;
+    data.TempDir = temp.Path();
+  }
   ScratchDir temp;
   RecordingHost host;
   TCallbackData data;
-  data.host = &host;
-  data.TempDir = temp.Path();
+};
+
+// A scanner holding a fresh file open is what makes this happen on Windows.
+TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
+  AreaRun run;
+  ScratchDir& temp = run.temp;
+  RecordingHost& host = run.host;
+  TCallbackData& data = run.data;
   {
     TCheckOutArea area(data);
     const std::string first = area.Folder().Path();
@@ -66,11 +76,9 @@ TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
 
 // A folder left in the user's temporary directory once went without a word.
 TEST(CheckOutArea, AFolderThatCannotBeRemovedIsNamedAtLevelZero) {
-  ScratchDir temp;
-  RecordingHost host;
-  TCallbackData data;
-  data.host = &host;
-  data.TempDir = temp.Path();
+  AreaRun run;
+  RecordingHost& host = run.host;
+  TCallbackData& data = run.data;
   data.Verbosity = 0;
   std::string folder;
   std::optional<UndeletableFile> stuck;
