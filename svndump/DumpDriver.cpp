@@ -7,6 +7,7 @@
 #include "model/CheckOut.h"
 #include "model/Plan.h"
 #include "model/RunLog.h"
+#include "model/RunOutput.h"
 #include "platform/Files.h"
 #include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"
@@ -50,7 +51,7 @@ class TDumpOutput {
       if (file_) {
         stream_.emplace(std::move(file_), kept_.KeepBytes);
       } else {
-        stream_.emplace(path_);
+        stream_.emplace(OpenRunOutput(data_, path_));
       }
       WriteFormatRecord(*stream_);
     }
