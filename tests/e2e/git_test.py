@@ -66,7 +66,7 @@ def svn_revisions(repo):
         if "Revision-number" in headers:
             revisions.append({"props": props, "files": files, "tag": None})
             continue
-        path = headers["Node-path"]
+        path = headers.get("Node-path", "")
         if path.startswith("tags/") and "Node-copyfrom-rev" in headers:
             revisions[-1]["tag"] = (path[len("tags/"):], int(headers["Node-copyfrom-rev"]))
         elif path.startswith("trunk/") and headers.get("Node-kind") == "file":
