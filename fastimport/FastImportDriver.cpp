@@ -30,13 +30,13 @@ class TStreamWalk {
   bool Run() {
     data_.host->SetProgressMaximum(static_cast<std::int32_t>(data_.FileRevisions.size()) - 1);
     for (const TPlannedRevision& planned : plan_.Revisions()) {
+      // An abort ends the stream after its last complete commit, as a dump ends after its
+      // last complete revision, and without "done".
+      if (data_.Aborted) return true;
       if (planned.IsTag()) {
         WriteTag(planned);
         continue;
       }
-      // A tag follows the group that made the trunk it copies; an abort ends before the next
-      // group, as a dump ends after its last complete revision.
-      if (data_.Aborted) return true;
       data_.host->SetProgressPosition(planned.First);
       if (!WriteCommit(planned)) return false;
       data_.host->ProcessMessages();
@@ -47,14 +47,7 @@ class TStreamWalk {
   }
 
   // Counts the commits and tags whose bytes have reached the output.
-  void CountWritten() {
-    const std::uint64_t written = out_.Written();
-    std::size_t settled = 0;
-    for (; settled < unsettled_.size() && unsettled_[settled].end <= written; ++settled) {
-      ++(unsettled_[settled].tag ? data_.Counts.Tags : data_.Counts.Revisions);
-    }
-    unsettled_.erase(unsettled_.begin(), unsettled_.begin() + static_cast<std::ptrdiff_t>(settled));
-  }
+  void CountWritten() { written_.Settle(out_.Written(), data_.Counts); }
 
  private:
   void WriteData(const std::string& bytes) {
@@ -64,7 +57,7 @@ class TStreamWalk {
   }
 
   void Done(bool tag) {
-    unsettled_.push_back({out_.Position(), tag});
+    written_.Add(out_.Position(), tag);
     CountWritten();
   }
 
@@ -138,18 +131,13 @@ class TStreamWalk {
     label.Written = true;
   }
 
-  struct Unsettled {
-    std::uint64_t end;  // the position after the commit or tag
-    bool tag;
-  };
-
   platform::BufferedOutput& out_;
   TCallbackData& data_;
   const TConversionPlan& plan_;
   TCheckOutArea& area_;
   const std::string tagger_;
   TGitTagNames tagNames_;
-  std::vector<Unsettled> unsettled_;
+  TWrittenCount written_;
 };
 
 }  // namespace
@@ -160,14 +148,7 @@ bool WriteFastImport(TCallbackData& data, const std::string& fileName) {
 
   // Check-outs go to a folder of our own, made before the output is opened, as for a dump.
   std::optional<TCheckOutArea> area;
-  if (!data.FileRevisions.empty()) {
-    try {
-      area.emplace(data);
-    } catch (const platform::FileError& e) {
-      LogLine(data, 0, e.what());
-      return false;
-    }
-  }
+  if (!PrepareCheckOutArea(data, area)) return false;
   // Declared before the walk that writes to it, so that it outlives the walk.
   std::optional<platform::BufferedOutput> out;
   std::optional<TStreamWalk> walk;
@@ -186,13 +167,7 @@ bool WriteFastImport(TCallbackData& data, const std::string& fileName) {
     }
     out->Close();
     settle();
-    if (walked && area && area->MissingProducts() > 0) {
-      LogLine(data, 0,
-              std::to_string(area->MissingProducts()) +
-                  " file revisions were checked out without leaving their file");
-      return false;
-    }
-    return walked;
+    return walked && CheckOutsLeftTheirFiles(data, area);
   } catch (const platform::FileError& e) {
     // A write that failed (a full disk, a reader gone away), the output that cannot be made,
     // or a checked-out file that could not be read whole.

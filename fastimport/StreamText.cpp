@@ -5,7 +5,6 @@
 
 #include "model/RevisionText.h"
 #include "platform/Process.h"
-#include "platform/Text.h"
 
 std::string GitRefName(const std::string& name) {
   std::string result;
@@ -30,16 +29,6 @@ std::string GitRefName(const std::string& name) {
     result[result.size() - kLock.size()] = '_';
   }
   return result;
-}
-
-std::string TGitTagNames::Take(const std::string& tagName) {
-  const std::string base = GitRefName(tagName);
-  std::string name = base;
-  for (int suffix = 2; taken_.count(platform::UpperCase(name)) != 0; ++suffix) {
-    name = base + "-" + std::to_string(suffix);
-  }
-  taken_.insert(platform::UpperCase(name));
-  return name;
 }
 
 std::string QuotedPath(const std::string& path) {

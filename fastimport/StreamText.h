@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+
+#include "model/Names.h"
 
 // `name` made a valid last part of a ref name (git check-ref-format): control characters,
 // space, "~", "^", ":", "?", "*", "[", "\" and "/" become "_"; so do the second "." of "..",
@@ -17,10 +18,10 @@ std::string GitRefName(const std::string& name);
 // with "-2", "-3", ... appended while an earlier tag holds it.
 class TGitTagNames {
  public:
-  std::string Take(const std::string& tagName);
+  std::string Take(const std::string& tagName) { return names_.Take(GitRefName(tagName)); }
 
  private:
-  std::unordered_set<std::string> taken_;  // upper-cased
+  TUniqueNames names_;
 };
 
 // A path as a file command takes it: as it stands, or, where it begins with a double quote or

@@ -10,7 +10,6 @@ file's bytes with the log on standard error, and a reader that goes away fails t
     git_test.py CLI BINDIR [--seeds N] [--first-seed S] [--seed S]
 """
 
-import argparse
 import base64
 import calendar
 import datetime
@@ -183,11 +182,7 @@ def compare_tags(svn, marks, repo):
 
 
 def run_seed(cli, seed, scratch):
-    workdir = os.path.join(scratch, "seed-%d" % seed)
-    os.makedirs(workdir)
-    case = randrepo.generate(seed)
-    repository = os.path.join(workdir, "repository")
-    case.write(repository)
+    case, workdir, repository = randrepo.write_seed(seed, scratch)
     cli.set_maps(case.authormap, case.mimetypes)
     temp = tempfile.mkdtemp(dir=workdir)
     dump = os.path.join(workdir, "out.svndump")
@@ -279,14 +274,8 @@ def check_pipes(cli, scratch):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("cli")
-    parser.add_argument("bin_dir")
-    parser.add_argument("--seeds", type=int, default=8)
-    parser.add_argument("--first-seed", type=int, default=1)
-    parser.add_argument("--seed", type=int, action="append", help="run only this seed")
-    args = parser.parse_args()
-    seeds = args.seed or range(args.first_seed, args.first_seed + args.seeds)
+    args = e2elib.seed_parser(8).parse_args()
+    seeds = e2elib.chosen_seeds(args)
     failed = []
     with tempfile.TemporaryDirectory(prefix="varnel-git-") as scratch:
         cli = e2elib.Cli(args.cli, args.bin_dir, scratch)
