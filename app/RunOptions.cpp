@@ -223,7 +223,8 @@ std::string OptionsSynopsis(const std::string& program) {
   std::string text;
   std::string line = lead;
   for (const TOptionInfo& option : kOptions) {
-    std::string item = option.Synopsis ? option.Synopsis : "[" + std::string(option.Name);
+    // Appended, not "[" + name: g++ 12 warns wrongly (-Wrestrict) of the insert that makes.
+    std::string item = option.Synopsis ? option.Synopsis : std::string("[").append(option.Name);
     if (!option.Synopsis)
       item += option.ValueName ? std::string(" ") + option.ValueName + "]" : "]";
     // The options go on below the first, lined up with it.
