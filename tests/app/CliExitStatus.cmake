@@ -115,7 +115,7 @@ endif()
 
 # The Git stream: its own default name, its summary, and what it cannot be given with.
 check(0 stdout "elapsed [0-9:]+; left out [0-9]+ empty folders, which Git does not hold\r?\nConversion finished successfully\r?\n$"
-      --root 1 --format git)
+      --root 1 --format git --temp ${work})
 if(NOT EXISTS "${WORK}/project.fast-import")
   message(SEND_ERROR "the default output of --format git is not project.fast-import in the temporary folder")
 endif()
