@@ -12,7 +12,8 @@
 #   2. the two pipelines on that history, once each: `varnel-cli --output - | svnadmin load`
 #      into a new repository and `varnel-cli --format git --output - | git fast-import` into a
 #      new one made with `git init -b main`.
-#   3. a history holding one 3 GiB file (sparse source): time and peak memory.
+#   3. a history holding one 3 GiB file (sparse source): time and peak memory, of the dump and
+#      of the stream.
 # Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; the stream within
 # 1.05 x the dump; peak RSS of the 3 GiB conversion under 100 MiB. The ratios are given of the medians and, steadier on a
 # machine whose speed drifts, as the median of the ratios within each round.
@@ -185,4 +186,10 @@ timed "varnel-cli 3 GiB" env TCSIM_REPOSITORY="$big/repository" "$cli" --root 1 
 echo "dump: $(stat -c %s "$big/big.svndump") bytes"
 awk -v k="$(cut -d' ' -f2 "$work/varnel-cli 3 GiB.time")" 'BEGIN {
   printf "peak RSS = %.1f MiB (target < 100)\n", k / 1024 }'
+rm -f "$big/big.svndump"
+timed "varnel-cli git 3 GiB" env TCSIM_REPOSITORY="$big/repository" "$cli" --root 1 \
+  --format git --output "$big/big.fast-import" --temp "$big/temp" --verbosity 0
+echo "stream: $(stat -c %s "$big/big.fast-import") bytes"
+awk -v k="$(cut -d' ' -f2 "$work/varnel-cli git 3 GiB.time")" 'BEGIN {
+  printf "peak RSS of the stream = %.1f MiB (target < 100)\n", k / 1024 }'
 rm -rf "$big"
