@@ -138,7 +138,8 @@ TEST(RunOptionsTest, TheHelpShowsEveryOptionInItsColumns) {
     if (own == std::string::npos) {
       EXPECT_EQ(usage.find_first_not_of(' ', at + lead.size()), at + 1 + 19) << usage;
     }
-    EXPECT_NE(usage.find(option.Synopsis ? option.Synopsis : "[" + std::string(option.Name)),
+    // Appended, as the synopsis itself does: g++ 12 warns wrongly of "[" + name.
+    EXPECT_NE(usage.find(option.Synopsis ? option.Synopsis : std::string("[").append(option.Name)),
               std::string::npos);
   }
   EXPECT_NE(usage.find("  --max-gap SECONDS\n"
