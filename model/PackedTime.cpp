@@ -52,11 +52,22 @@ std::int64_t TPackedTime::Seconds() const {
   return days * 86400 + f.Hours * 3600 + f.Minutes * 60 + f.Seconds;
 }
 
-std::string TPackedTime::SvnDateText() const {
+void TPackedTime::CheckCalendarTime() const {
   if (!IsCalendarTime()) {
     throw InvalidDateError("Invalid date and time " + Text() + " in timestamp " +
                            std::to_string(ClientValue()));
   }
+}
+
+std::int64_t TPackedTime::EpochSeconds() const {
+  CheckCalendarTime();
+  // Seconds() counts from 0000-03-01; 1970-01-01 is 719468 days later.
+  constexpr std::int64_t kEpochDays = 719468;
+  return Seconds() - kEpochDays * 86400;
+}
+
+std::string TPackedTime::SvnDateText() const {
+  CheckCalendarTime();
   const TFields f = Fields();
   // Spelled digit by digit: formatting through snprintf cost more than the rest of the
   // revision's header.

@@ -47,6 +47,9 @@ class TPackedTime {
   // Seconds since a fixed day (proleptic Gregorian, valid for any field values); only
   // differences mean something.
   std::int64_t Seconds() const;
+  // Seconds since 1970-01-01T00:00:00Z, the fields taken as UTC (as svn:date takes them).
+  // Throws InvalidDateError when !IsCalendarTime().
+  std::int64_t EpochSeconds() const;
   // "yyyy-mm-ddThh:nn:ss.0Z" as svn:date holds it; no zone conversion. Throws InvalidDateError
   // when !IsCalendarTime().
   std::string SvnDateText() const;
@@ -54,5 +57,7 @@ class TPackedTime {
   std::string Text() const;
 
  private:
+  void CheckCalendarTime() const;
+
   std::uint32_t bits_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/PackedTime.h"
+#include "model/RevisionText.h"
 #include "svndump/DumpStream.h"
 
 // Writes the UTF-8 bytes of `text` (the system's texts are UTF-8 already).
@@ -24,9 +25,6 @@ class TSVNPropertyRecord {
   std::vector<std::string> Items;  // key, value, key, value, ...
 };
 
-// A log message as Subversion accepts it: every CR LF and lone CR becomes LF.
-std::string NormalizeLogText(const std::string& text);
-
-// "yyyy-mm-ddThh:nn:ss.0Z" from a packed date and time. Throws InvalidDateError for a
-// field out of range.
+// "yyyy-mm-ddThh:nn:ss.0Z" from a packed date and time (the log's line ends are the plan's:
+// model/RevisionText.h). Throws InvalidDateError for a field out of range.
 std::string FormatSvnDate(TPackedTime timestamp);
