@@ -61,6 +61,7 @@ def svn_revisions(repo):
         raise svncheck.LoadError(out.stderr.decode())
     revisions = []
     files = {}
+    folders = set()
     for headers, props, text in svncheck.read_dump_records(out.stdout):
         if "Revision-number" in headers:
             revisions.append({"props": props, "files": files, "tag": None})
@@ -68,12 +69,14 @@ def svn_revisions(repo):
         path = headers.get("Node-path", "")
         if path.startswith("tags/") and "Node-copyfrom-rev" in headers:
             revisions[-1]["tag"] = (path[len("tags/"):], int(headers["Node-copyfrom-rev"]))
+        elif path.startswith("trunk/") and headers.get("Node-kind") == "dir":
+            folders.add(path[len("trunk/"):])
         elif path.startswith("trunk/") and headers.get("Node-kind") == "file":
             if "Text-content-length" in headers or headers.get("Node-action") == "add":
                 files = dict(files)
                 files[path[len("trunk/"):]] = text
                 revisions[-1]["files"] = files
-    return revisions
+    return revisions, folders
 
 
 def identity(author):
@@ -203,7 +206,15 @@ def run_seed(cli, seed, scratch):
     problems, marks = import_stream(stream, os.path.join(workdir, "git"))
     if problems:
         return problems, streamed
-    return compare(svn_revisions(svnrepo), marks, os.path.join(workdir, "git")), streamed
+    revisions, folders = svn_revisions(svnrepo)
+    problems = compare(revisions, marks, os.path.join(workdir, "git"))
+    # Git holds no folders: the summary counts those of the dump that hold no file.
+    empty = sum(1 for folder in folders
+                if not any(path.startswith(folder + "/") for path in revisions[-1]["files"]))
+    said = [line for line in streamed.lines if "empty folders, which Git does not hold" in line]
+    if case.verbosity >= 1 and not (said and "left out %d empty folders" % empty in said[0]):
+        problems.append("the summary does not count %d empty folders: %r" % (empty, said))
+    return problems, streamed
 
 
 def big_repository(folder):
