@@ -38,9 +38,29 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "FILE",
         .Requirement = "a file name",
-        .Help = "the dump file (default: project.svndump in the\n"
-                "temporary directory)",
-        .Store = [](TRunOptions& o, V v) { o.Output = v.Text; },
+        .Help = "the dump file (default: project.svndump, or with --format git\n"
+                "project.fast-import, in the temporary directory); - is\n"
+                "standard output, and the log then goes to standard error",
+        .Store =
+            [](TRunOptions& o, V v) {
+              o.Output = v.Text;
+              o.Settings.StandardOutput = v.Text == "-";
+            },
+    },
+    TOptionInfo{
+        .Name = "--format",
+        .Kind = TOptionKind::Choice,
+        .ValueName = "svn|git",
+        .Choices = "svn|git",
+        .Requirement = "svn or git",
+        .DefaultText = "svn",
+        .Help = "svn: a Subversion dump; git: a Git fast-import stream of the\n"
+                "same history, for git fast-import (default: {default})",
+        .Store =
+            [](TRunOptions& o, V v) {
+              o.Settings.Format =
+                  v.Text == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+            },
     },
     TOptionInfo{
         .Name = "--temp",
@@ -129,6 +149,10 @@ std::string ReplacedAll(std::string text, const std::string& what, const std::st
 
 std::span<const TOptionInfo> RunOptionTable() { return kOptions; }
 
+const char* DefaultOutputName(TOutputFormat format) {
+  return format == TOutputFormat::GitFastImport ? "project.fast-import" : "project.svndump";
+}
+
 const TOptionInfo* FindRunOption(std::string_view name) {
   for (const TOptionInfo& option : kOptions) {
     if (name == option.Name) return &option;
@@ -145,6 +169,15 @@ std::optional<TOptionValue> ReadOptionValue(const TOptionInfo& option, const std
       if (text.empty()) return std::nullopt;
       value.Text = text;
       break;
+    case TOptionKind::Choice: {
+      const std::string choices = std::string("|") + option.Choices + "|";
+      if (text.empty() || text.find('|') != std::string::npos ||
+          choices.find("|" + text + "|") == std::string::npos) {
+        return std::nullopt;
+      }
+      value.Text = text;
+      break;
+    }
     case TOptionKind::Number:
       // No more digits than the maximum has: leading zeros gain nothing, and no sum overflows.
       if (text.empty() || text.size() > DecimalDigits(option.Maximum)) return std::nullopt;
@@ -172,7 +205,9 @@ std::optional<TOptionText> ReadRunOptions(const std::vector<TOptionText>& given,
 std::string OptionErrorText(const TOptionText& bad) {
   std::string text = std::string(bad.Option->Name) + " needs " + bad.Option->Requirement;
   // A text option's one bad value is the empty one, which goes without saying.
-  if (bad.Option->Kind == TOptionKind::Number) text += ", not '" + bad.Text + "'";
+  if (bad.Option->Kind == TOptionKind::Number || bad.Option->Kind == TOptionKind::Choice) {
+    text += ", not '" + bad.Text + "'";
+  }
   return text;
 }
 

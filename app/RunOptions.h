@@ -33,6 +33,7 @@ enum class TOptionKind {
   Flag,    // no value
   Number,  // a whole number from Minimum to Maximum, in decimal digits only
   Text,    // any text but the empty one
+  Choice,  // one of the texts of Choices
 };
 
 // A value that passed its option's rule.
@@ -49,6 +50,7 @@ struct TOptionInfo {
   const char* Synopsis = nullptr;
   std::int64_t Minimum = 0;  // Number
   std::int64_t Maximum = 0;
+  const char* Choices = nullptr;  // Choice: the values, '|' between them, the default first
   // What a bad value lacks, after "NAME needs ": "a whole number of seconds from 1 to ...".
   const char* Requirement = nullptr;
   // What the option stands at when it is not given, as the help and the window say it;
@@ -58,6 +60,9 @@ struct TOptionInfo {
   void (*Store)(TRunOptions& options, const TOptionValue& value) = nullptr;
   bool EndsReading = false;  // what follows it on the command line is not read
 };
+
+// The default output file's name for a format: "project.svndump" or "project.fast-import".
+const char* DefaultOutputName(TOutputFormat format);
 
 // The options in the order of the help.
 std::span<const TOptionInfo> RunOptionTable();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/ClockText.h"
+#include "fastimport/FastImport.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "platform/Process.h"
@@ -23,7 +24,10 @@ std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::
          std::to_string(counts.Tags) + " tags; checked out " +
          std::to_string(counts.FileRevisionsCheckedOut) + " file revisions with " +
          std::to_string(counts.ContentBytes) + " bytes of file content; elapsed " +
-         ClockText(seconds);
+         ClockText(seconds) +
+         (counts.FoldersLeftOut < 0 ? std::string()
+                                    : "; left out " + std::to_string(counts.FoldersLeftOut) +
+                                          " empty folders, which Git does not hold");
 }
 
 VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
@@ -43,7 +47,8 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   const std::string dir = tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(false);
   if (dir.empty()) throw std::runtime_error("Please set the TMP or TEMP environment variable.");
   SetTempDir(dir);
-  view_.SetOutputFileName(platform::JoinPath(data_.TempDir, "project.svndump"));
+  view_.SetOutputFileName(
+      platform::JoinPath(data_.TempDir, DefaultOutputName(options_.Settings.Format)));
 
   running_ = false;
 
@@ -205,8 +210,10 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
         }
       }
     } else {
-      phases = WriteSubversionDump(data_, outputFileName) ? TRunOutcome::Finished
-                                                          : TRunOutcome::WritingFailed;
+      const bool written = data_.Settings.Format == TOutputFormat::GitFastImport
+                               ? WriteFastImport(data_, outputFileName)
+                               : WriteSubversionDump(data_, outputFileName);
+      phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
     }
   }
   // Before the outcome lines, which stay the last lines of the log.

@@ -8,14 +8,18 @@
 #      written to a file, read back into one output and the file deleted. Loading alone
 #      (--list-authors) is timed too, so that the check-outs can be set against the floor
 #      apart from it.
-#   2. a history holding one 3 GiB file (sparse source): time and peak memory.
-# Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; peak RSS of the
-# 3 GiB conversion under 100 MiB. The ratios are given of the medians and, steadier on a
+#      The same rounds time `varnel-cli --format git` (the fast-import stream) beside the dump.
+#   2. the two pipelines on that history, once each: `varnel-cli --output - | svnadmin load`
+#      into a new repository and `varnel-cli --format git --output - | git fast-import` into a
+#      new one made with `git init -b main`.
+#   3. a history holding one 3 GiB file (sparse source): time and peak memory.
+# Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; the stream within
+# 1.05 x the dump; peak RSS of the 3 GiB conversion under 100 MiB. The ratios are given of the medians and, steadier on a
 # machine whose speed drifts, as the median of the ratios within each round.
 #   bench/bench_dump.sh [gen_repository.py options...]
 # BENCH_BUILD_DIR (default build/bench-dump) and BENCH_WORK (default a fresh folder under
 # /tmp, removed afterwards) override the folders; BENCH_ROUNDS (default 5) sets the rounds of
-# part 1; BENCH_SKIP_BIG=1 leaves out part 2.
+# part 1; BENCH_SKIP_PIPES=1 leaves out part 2, BENCH_SKIP_BIG=1 part 3.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -93,6 +97,10 @@ for round in $(seq "$rounds"); do
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/varnel.svndump" \
     --temp "$work/temp" --verbosity 0 >/dev/null
   sync
+  /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli git.$round" env \
+    TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --format git \
+    --output "$work/varnel.fast-import" --temp "$work/temp" --verbosity 0 >/dev/null
+  sync
   /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli loading.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --list-authors --verbosity 0 \
     >/dev/null
@@ -105,7 +113,7 @@ for round in $(seq "$rounds"); do
     >/dev/null
 done
 echo "medians of $rounds rounds:"
-for name in varnel-cli "varnel-cli loading" "svnadmin dump" floor; do
+for name in varnel-cli "varnel-cli git" "varnel-cli loading" "svnadmin dump" floor; do
   for round in $(seq "$rounds"); do cat "$work/$name.$round"; done | sort -n |
     sed -n "$(((rounds + 1) / 2))p" > "$work/$name.time"
   show "$name" "$(cat "$work/$name.time")"
@@ -133,7 +141,33 @@ awk -v v="$(seconds_of varnel-cli)" -v l="$(seconds_of "varnel-cli loading")" \
   -v f="$(seconds_of floor)" 'BEGIN {
   printf "check-outs alone (loading taken off): varnel / floor = %.2f (elapsed)\n",
     (f > 0 ? (v - l) / f : 0) }'
-rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
+for round in $(seq "$rounds"); do
+  awk -v g="$(cut -d' ' -f1 "$work/varnel-cli git.$round")" \
+    -v d="$(cut -d' ' -f1 "$work/varnel-cli.$round")" 'BEGIN { printf "%.3f\n", g / d }'
+done | sort -n | sed -n "${middle}p" > "$work/git-ratio"
+awk -v g="$(seconds_of "varnel-cli git")" -v d="$(seconds_of varnel-cli)" \
+  -v r="$(cat "$work/git-ratio")" 'BEGIN {
+  printf "--format git / dump = %.3f of the medians, %.3f by round (target <= 1.05)\n",
+    (d > 0 ? g / d : 0), r }'
+rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" \
+  "$work/varnel.svndump" "$work/varnel.fast-import"
+
+if [ -z "${BENCH_SKIP_PIPES:-}" ]; then
+  echo "== the pipelines, into new repositories"
+  svnadmin create "$work/svn-pipe"
+  sync
+  timed "cli | svnadmin load" sh -c 'TCSIM_REPOSITORY="$1" "$2" --root "$3" --temp "$4" \
+    --verbosity 0 --output - | svnadmin load -q "$5"' sh "$work/repository" "$cli" "$root" \
+    "$work/temp" "$work/svn-pipe"
+  echo "loaded: r$(svnlook youngest "$work/svn-pipe")"
+  git init --quiet --bare -b main "$work/git-pipe"
+  sync
+  timed "cli | git fast-import" sh -c 'TCSIM_REPOSITORY="$1" "$2" --root "$3" --temp "$4" \
+    --verbosity 0 --format git --output - | git -C "$5" fast-import --quiet' sh \
+    "$work/repository" "$cli" "$root" "$work/temp" "$work/git-pipe"
+  echo "imported: $(git -C "$work/git-pipe" rev-list --count main) commits"
+  rm -rf "$work/svn-pipe" "$work/git-pipe"
+fi
 
 if [ -n "${BENCH_SKIP_BIG:-}" ]; then exit 0; fi
 echo "== one 3 GiB file"

@@ -161,3 +161,22 @@ void TFileCheckOut::Finish(bool allTaken) {
   // Listing the folder once more costs as much as the rest: only when something is left.
   if (!allTaken || othersLeft_) area_.Empty();
 }
+
+bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area) {
+  if (data.FileRevisions.empty()) return true;
+  try {
+    area.emplace(data);
+  } catch (const platform::FileError& e) {
+    LogLine(data, 0, e.what());
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutsLeftTheirFiles(const TCallbackData& data, const std::optional<TCheckOutArea>& area) {
+  if (!area || area->MissingProducts() == 0) return true;
+  LogLine(data, 0,
+          std::to_string(area->MissingProducts()) +
+              " file revisions were checked out without leaving their file");
+  return false;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ class TCheckOutArea {
   std::vector<std::unique_ptr<platform::PrivateFolder>> folders_;
   int missingProducts_ = 0;
 };
+
+// The area of a run that checks out (one with file revisions), made before its output is
+// opened, so that a run that cannot check out leaves an existing output as it was. False,
+// after the level-0 line, when it cannot be made.
+bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area);
+// After a walk: false, with a level-0 count line, when check-outs left no file of their name.
+bool CheckOutsLeftTheirFiles(const TCallbackData& data, const std::optional<TCheckOutArea>& area);
 
 // One check-out. Whatever it leaves in the private folder and nobody took away is removed
 // when the object goes, so that nothing of one check-out is taken for the product of the next.

@@ -23,8 +23,7 @@ std::string SafePathSegment(const std::string& name) {
   return result;
 }
 
-std::string TTagNames::Take(const std::string& labelName) {
-  const std::string base = SafePathSegment(labelName);
+std::string TUniqueNames::Take(const std::string& base) {
   std::string name = base;
   for (int suffix = 2; taken_.count(platform::UpperCase(name)) != 0; ++suffix) {
     name = base + "-" + std::to_string(suffix);

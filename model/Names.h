@@ -8,14 +8,24 @@
 // and ".." become "_".
 std::string SafePathSegment(const std::string& name);
 
+// Names told apart ignoring letter case: each is the base asked for, with "-2", "-3", ...
+// appended while an earlier name holds it.
+class TUniqueNames {
+ public:
+  std::string Take(const std::string& base);
+
+ private:
+  std::unordered_set<std::string> taken_;  // upper-cased
+};
+
 // Gives each label a tag name that Subversion accepts as one path segment and that no earlier
 // tag of the dump holds, ignoring letter case.
 class TTagNames {
  public:
   // The label's name with "/" and control characters as "_", "", "." and ".." as "_", and
   // "-2", "-3", ... appended while an earlier tag holds it.
-  std::string Take(const std::string& labelName);
+  std::string Take(const std::string& labelName) { return names_.Take(SafePathSegment(labelName)); }
 
  private:
-  std::unordered_set<std::string> taken_;  // upper-cased
+  TUniqueNames names_;
 };

@@ -13,6 +13,9 @@
 #include "model/Records.h"
 
 // The options of a run; each is off by default, and off it changes nothing in the dump.
+// What a run writes: a Subversion dump, or a Git fast-import stream of the same plan.
+enum class TOutputFormat { SvnDump, GitFastImport };
+
 struct TRunSettings {
   // A group also ends where the next file revision is more than this many seconds after the
   // group's last one; 0 is no limit.
@@ -21,6 +24,9 @@ struct TRunSettings {
   bool RootFolders = false;
   // Continue the dump that the output file holds instead of writing it anew.
   bool Resume = false;
+  TOutputFormat Format = TOutputFormat::SvnDump;
+  // The output goes to standard output, not to the file named.
+  bool StandardOutput = false;
 };
 
 // What a run wrote, for its closing summary.
@@ -29,6 +35,9 @@ struct TRunCounts {
   std::int32_t Tags = 0;
   std::int64_t FileRevisionsCheckedOut = 0;
   std::uint64_t ContentBytes = 0;
+  // Added folders that hold no file, which a format without folders (Git) leaves out; -1 when
+  // the format keeps them.
+  std::int32_t FoldersLeftOut = -1;
 };
 
 struct TCallbackData {

@@ -16,6 +16,13 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A failed write to an output (OutputFile, BufferedOutput), as opposed to a failed read of
+// what is copied into it.
+class WriteError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // A file was to be made anew, and an entry of that name is there already.
 class FileExistsError : public FileError {
  public:
@@ -73,10 +80,15 @@ class OutputFile {
   // throws FileExistsError and leaves it as it is.
   struct NewOnly {};
   OutputFile(const std::string& path, NewOnly);
+  // The program's standard output, written unbuffered and in binary, and left open by Close().
+  // A reader that has gone away (a closed pipe) fails the write with a WriteError that says so.
+  struct StandardOutput {};
+  explicit OutputFile(StandardOutput);
   ~OutputFile();  // closes without reporting; call Close() to learn of failures
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // Throws WriteError.
   void Write(const void* data, std::size_t size);
   void Close();
   const std::string& Path() const { return path_; }
@@ -90,7 +102,11 @@ class OutputFile {
  private:
   std::string path_;
   std::intptr_t handle_ = -1;
+  bool owned_ = true;  // false for standard output, which the program keeps
 };
+
+// The name of standard output in messages.
+inline constexpr const char* kStandardOutputName = "standard output";
 
 // Every byte of the file. Throws FileError.
 std::string ReadWholeFile(const std::string& path);

@@ -23,6 +23,16 @@ std::string Reason(int error) { return std::system_category().message(error); }
   throw FileError(std::string("cannot ") + what + " '" + path + "': " + Reason(error));
 }
 
+// A write that failed; to standard output, EPIPE means that its reader has gone away.
+[[noreturn]] void FailWrite(const std::string& path, bool standardOutput, int error) {
+  if (standardOutput) {
+    throw WriteError(std::string("cannot write to ") + path + ": " +
+                     (error == EPIPE ? "the program reading it has gone away (" : "(") +
+                     Reason(error) + ")");
+  }
+  throw WriteError("cannot write file '" + path + "': " + Reason(error));
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -320,20 +330,24 @@ OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
   handle_ = fd;
 }
 
+OutputFile::OutputFile(StandardOutput) : path_(kStandardOutputName), owned_(false) {
+  handle_ = STDOUT_FILENO;
+}
+
 OutputFile::~OutputFile() {
-  if (handle_ >= 0) close(static_cast<int>(handle_));
+  if (handle_ >= 0 && owned_) close(static_cast<int>(handle_));
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-  if (handle_ < 0) throw FileError("cannot write file '" + path_ + "': the file is closed");
+  if (handle_ < 0) throw WriteError("cannot write file '" + path_ + "': the file is closed");
   auto bytes = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t written = write(static_cast<int>(handle_), bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      Fail("write file", path_, errno);
+      FailWrite(path_, !owned_, errno);
     }
-    if (written == 0) Fail("write file", path_, ENOSPC);
+    if (written == 0) FailWrite(path_, !owned_, ENOSPC);
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -343,6 +357,7 @@ void OutputFile::Close() {
   if (handle_ < 0) return;
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
+  if (!owned_) return;
   // After a failed close() the descriptor is gone all the same; it is never retried.
   if (close(fd) != 0 && errno != EINTR) Fail("close file", path_, errno);
 }

@@ -13,6 +13,17 @@ namespace {
   throw FileError(std::string("cannot ") + what + " '" + path + "': " + win32::ErrorText(error));
 }
 
+// A write that failed; to standard output, a closed pipe means that its reader has gone away.
+[[noreturn]] void FailWrite(const std::string& path, bool standardOutput, DWORD error) {
+  if (standardOutput) {
+    const bool gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    throw WriteError(std::string("cannot write to ") + path + ": " +
+                     (gone ? "the program reading it has gone away (" : "(") +
+                     win32::ErrorText(error) + ")");
+  }
+  throw WriteError("cannot write file '" + path + "': " + win32::ErrorText(error));
+}
+
 std::wstring JoinWide(const std::wstring& dir, const wchar_t* name) {
   std::wstring path = dir;
   if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
@@ -233,20 +244,29 @@ OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
+OutputFile::OutputFile(StandardOutput) : path_(kStandardOutputName), owned_(false) {
+  // Written with WriteFile, so the C runtime's text mode never turns LF into CR LF.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == INVALID_HANDLE_VALUE || out == nullptr) {
+    FailWrite(path_, true, out == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(out);
+}
+
 OutputFile::~OutputFile() {
-  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (handle_ != -1 && owned_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-  if (handle_ == -1) throw FileError("cannot write file '" + path_ + "': the file is closed");
+  if (handle_ == -1) throw WriteError("cannot write file '" + path_ + "': the file is closed");
   auto bytes = static_cast<const char*>(data);
   while (size > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD written = 0;
     if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes, chunk, &written, nullptr)) {
-      Fail("write file", path_, GetLastError());
+      FailWrite(path_, !owned_, GetLastError());
     }
-    if (written == 0) Fail("write file", path_, ERROR_DISK_FULL);
+    if (written == 0) FailWrite(path_, !owned_, ERROR_DISK_FULL);
     bytes += written;
     size -= written;
   }
@@ -256,6 +276,7 @@ void OutputFile::Close() {
   if (handle_ == -1) return;
   HANDLE file = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
+  if (!owned_) return;
   if (!CloseHandle(file)) Fail("close file", path_, GetLastError());
 }
 

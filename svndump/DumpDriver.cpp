@@ -7,6 +7,7 @@
 #include "model/CheckOut.h"
 #include "model/Plan.h"
 #include "model/RunLog.h"
+#include "model/RunOutput.h"
 #include "platform/Files.h"
 #include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"
@@ -50,7 +51,7 @@ class TDumpOutput {
       if (file_) {
         stream_.emplace(std::move(file_), kept_.KeepBytes);
       } else {
-        stream_.emplace(path_);
+        stream_.emplace(OpenRunOutput(data_, path_));
       }
       WriteFormatRecord(*stream_);
     }
@@ -129,14 +130,7 @@ class TDumpWalk {
 
   // Counts the revisions and tags whose bytes have reached the file: a write that fails (a
   // full disk) loses what the buffer held.
-  void CountWritten() {
-    const std::uint64_t written = output_.Written();
-    std::size_t settled = 0;
-    for (; settled < unsettled_.size() && unsettled_[settled].end <= written; ++settled) {
-      ++(unsettled_[settled].tag ? data_.Counts.Tags : data_.Counts.Revisions);
-    }
-    unsettled_.erase(unsettled_.begin(), unsettled_.begin() + static_cast<std::ptrdiff_t>(settled));
-  }
+  void CountWritten() { written_.Settle(output_.Written(), data_.Counts); }
 
  private:
   // Before `revision` is written: where a continued dump's comparison ends, said once.
@@ -150,7 +144,7 @@ class TDumpWalk {
   // After a revision (`tag` or not; revision 0 is neither) has been written or compared.
   void Done(std::int32_t revision, bool tag) {
     if (revision == 0 || output_.Comparing()) return;
-    unsettled_.push_back({output_.Position(), tag});
+    written_.Add(output_.Position(), tag);
     CountWritten();
   }
 
@@ -191,17 +185,12 @@ class TDumpWalk {
     return true;
   }
 
-  struct Unsettled {
-    std::uint64_t end;  // the position after the revision
-    bool tag;
-  };
-
   TDumpOutput& output_;
   TCallbackData& data_;
   const TConversionPlan& plan_;
   TCheckOutArea& folder_;
   std::int32_t revision_ = 0;
-  std::vector<Unsettled> unsettled_;
+  TWrittenCount written_;
 };
 
 }  // namespace
@@ -219,14 +208,7 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
   // is read into the dump or deleted. It is made before the output is opened: a run that
   // cannot check out must leave an existing output file as it was.
   std::optional<TCheckOutArea> checkOutArea;
-  if (!data.FileRevisions.empty()) {
-    try {
-      checkOutArea.emplace(data);
-    } catch (const platform::FileError& e) {
-      LogLine(data, 0, e.what());
-      return false;
-    }
-  }
+  if (!PrepareCheckOutArea(data, checkOutArea)) return false;
   std::optional<TDumpWalk> walk;
   try {
     // A dump written anew is created before anything is checked out, as it always was.
@@ -240,13 +222,7 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
     }
     output.Close();
     if (walk) walk->CountWritten();
-    if (walked && checkOutArea && checkOutArea->MissingProducts() > 0) {
-      LogLine(data, 0,
-              std::to_string(checkOutArea->MissingProducts()) +
-                  " file revisions were checked out without leaving their file");
-      return false;
-    }
-    return walked;
+    return walked && CheckOutsLeftTheirFiles(data, checkOutArea);
   } catch (const DumpDifference& e) {
     LogLine(data, 0,
             "Cannot continue " + fileName +

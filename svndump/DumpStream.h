@@ -1,6 +1,7 @@
-// The dump file: one buffered output stream. A failed write, flush or close throws
-// DumpWriteError naming the file and the system's reason. A continued dump first compares
-// what is written with the part that it keeps (KeptComparison.h), and writes only after that.
+// The dump file: one buffered output (platform/BufferedOutput.h). A failed write, flush or
+// close throws DumpWriteError naming the file and the system's reason. A continued dump first
+// compares what is written with the part that it keeps (KeptComparison.h), and writes only after
+// that.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/BufferedOutput.h"
 #include "svndump/DumpReader.h"
-
-namespace platform {
-class InputFile;
-class OutputFile;
-}  // namespace platform
 
 class TKeptComparison;
 
@@ -38,10 +35,12 @@ class TContinuedFileBytes final : public TDumpBytes {
 
 class TDumpStream {
  public:
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kBufferSize = platform::BufferedOutput::kBufferSize;
 
   // Creates the file, or empties an existing one. Throws platform::FileError.
   explicit TDumpStream(const std::string& path);
+  // Writes to `output` from its start (standard output).
+  explicit TDumpStream(std::unique_ptr<platform::OutputFile> output);
   // Continues `file`, opened with platform::OutputFile::Continue: what is written is compared
   // with its first `keepBytes` bytes until StartWriting(); with `keepBytes` 0 it is emptied at
   // once. Throws platform::FileError.
@@ -73,17 +72,10 @@ class TDumpStream {
   // Bytes written (or compared) so far, buffered ones and kept ones included.
   std::uint64_t Position() const;
   // Bytes that have reached the file.
-  std::uint64_t Written() const { return written_; }
+  std::uint64_t Written() const { return output_.Written(); }
 
  private:
-  void Flush();
-  void WriteThrough(const void* data, std::size_t size);
-  std::unique_ptr<platform::OutputFile> file_;
+  platform::BufferedOutput output_;
   std::unique_ptr<TContinuedFileBytes> keptBytes_;
   std::unique_ptr<TKeptComparison> kept_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-  std::uint64_t written_ = 0;
-  bool failed_ = false;
-  bool closed_ = false;
 };

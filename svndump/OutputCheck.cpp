@@ -3,6 +3,7 @@
 #include "svndump/Revisions.h"
 
 bool CheckDumpOutput(TCallbackData& data, const std::string& fileName) {
+  if (data.Settings.StandardOutput) return true;
   try {
     const platform::PathKind kind = platform::KindOfPath(fileName);
     if (data.Settings.Resume && kind != platform::PathKind::None) {

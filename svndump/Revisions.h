@@ -25,9 +25,9 @@ bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
                               const std::string& tagName, std::int32_t revision);
 
-// Before the loading: an output that the dump cannot be written to (a folder), or, continuing,
-// that cannot be read back and cut (a pipe, a device) or that another program holds, is
-// refused with a level-0 line: false.
+// Before the loading: an output that the dump or stream cannot be written to (a folder), or,
+// continuing, that cannot be read back and cut (a pipe, a device) or that another program
+// holds, is refused with a level-0 line: false. Standard output is never refused.
 bool CheckDumpOutput(TCallbackData& data, const std::string& fileName);
 
 // Writes the whole dump. True when the walk ended (all written, or aborted). A lost byte of

@@ -40,12 +40,14 @@ std::string UsageText() {
   return OptionsSynopsis("varnel-cli") +
          "\n"
          "Converts the history below Team Coherence projects or folders into a\n"
-         "Subversion dump file.\n"
+         "Subversion dump file, or with --format git into a Git fast-import stream.\n"
          "\n" +
          OptionsHelp() +
          "\n"
-         "The log goes to standard output, errors to standard error. Ctrl+C aborts, as\n"
-         "does a request to end the program: the dump ends after the last complete revision.\n"
+         "The log goes to standard output (to standard error with --output -), errors\n"
+         "to standard error. Ctrl+C aborts, as does a request to end the program: the dump\n"
+         "ends after the last complete revision (a Git stream is left without its end, so\n"
+         "that git fast-import refuses it).\n"
          "\n"
          "Exit status: 0 finished; 1 loading or writing failed; 2 usage error;\n"
          "3 an error was raised; 4 aborted.\n";

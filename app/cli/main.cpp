@@ -71,7 +71,7 @@ int ListAuthors(VarnelController& controller, ConsoleView& view) {
   const TRunOptions& options = controller.Options();
   std::vector<TAuthorEntry> authors;
   controller.ActionListAuthorsExecute(authors, [&](const std::vector<TAuthorEntry>& list) {
-    return WriteAuthorList(list, options.Output);
+    return WriteAuthorList(list, options.Settings.StandardOutput ? std::nullopt : options.Output);
   });
   view.EndProgress();
   if (controller.Outcome() != TRunOutcome::Finished) return ExitStatusOf(controller.Outcome());
@@ -94,8 +94,10 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
   const TRunOptions& options = controller.Options();
   try {
     LoadMappingFiles(mappings);
-    // The list takes standard output; the log makes way for it.
-    if (options.ListAuthors && !options.Output) view.LogToStandardError();
+    // The list, the dump or the stream takes standard output; the log makes way for it.
+    if (options.Settings.StandardOutput || (options.ListAuthors && !options.Output)) {
+      view.LogToStandardError();
+    }
     ClientRelease release(controller);
     // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
     // temporary directory serves.
@@ -157,6 +159,13 @@ int main(int argc, char** argv) {
   if (options.ListAuthors && options.Settings.Resume) {
     // The list would take the place of the dump that --resume is to continue.
     return UsageError("--list-authors writes no dump and cannot be given with --resume");
+  }
+  if (options.Settings.Resume && options.Settings.Format == TOutputFormat::GitFastImport) {
+    return UsageError("--resume continues a dump and cannot be given with --format git");
+  }
+  if (options.Settings.Resume && options.Settings.StandardOutput) {
+    // What was written to a pipe cannot be read back.
+    return UsageError("--resume continues a file and cannot be given with --output -");
   }
   platform::UseUtf8Console();
   return Run(controller, view, mappings);

@@ -112,3 +112,20 @@ file(READ "${WORK}/foreign.svndump" foreign)
 if(NOT foreign STREQUAL "not a dump\n")
   message(SEND_ERROR "--resume changed a file that is not a dump")
 endif()
+
+# The Git stream: its own default name, its summary, and what it cannot be given with.
+check(0 stdout "elapsed [0-9:]+; left out [0-9]+ empty folders, which Git does not hold\r?\nConversion finished successfully\r?\n$"
+      --root 1 --format git)
+if(NOT EXISTS "${WORK}/project.fast-import")
+  message(SEND_ERROR "the default output of --format git is not project.fast-import in the temporary folder")
+endif()
+check(2 stderr "--format needs svn or git, not 'hg'" --root 1 --format hg)
+check(2 stderr "--resume continues a dump and cannot be given with --format git" --root 1
+      --format git --resume --output cut.svndump)
+check(2 stderr "--resume continues a file and cannot be given with --output -" --root 1
+      --resume --output -)
+# Standard output carries the dump alone; the log goes to standard error.
+check(0 stdout "^SVN-fs-dump-format-version: 1\r?\n" --root 1 --output -)
+check(0 stderr "Writing SVN Revision 1 .*\nConversion finished successfully\r?\n$" --root 1 --output -)
+check(0 stdout "^feature done\ncommit refs/heads/main\nmark :1\n" --root 1
+      --format git --output -)

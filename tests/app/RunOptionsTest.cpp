@@ -46,6 +46,12 @@ TEST(RunOptionsTest, ValuesPassTheirOptionsRuleOrNot) {
       {"--max-gap", "2147483648", std::nullopt},
       {"--max-gap", "5m", std::nullopt},
       {"--max-gap", " 5", std::nullopt},  // blanks are the window's to trim
+      {"--format", "svn", 0},
+      {"--format", "git", 0},
+      {"--format", "Git", std::nullopt},
+      {"--format", "sv", std::nullopt},
+      {"--format", "svn|git", std::nullopt},
+      {"--format", "", std::nullopt},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " '" + c.text + "'");
@@ -115,7 +121,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(RunOptionsTest, TheHelpShowsEveryOptionInItsColumns) {
   const std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("Usage: varnel-cli --root ID [--root ID ...] [--browse] [--output FILE]\n"
-                        "                  [--temp DIR] [--verbosity 0-3]",
+                        "                  [--format svn|git] [--temp DIR] [--verbosity 0-3]",
                         0),
             0u)
       << usage;

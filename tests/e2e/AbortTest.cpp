@@ -107,6 +107,7 @@ class AbortTest : public ::testing::Test {
     VarnelController controller(view, mappings);
     view.controller = &controller;
     controller.FormCreate();
+    controller.Settings().Format = format_;
     controller.AddRoot(1, "P");
     controller.AddRoot(3, "Q");
     controller.ActionStartConversionExecute();
@@ -117,6 +118,7 @@ class AbortTest : public ::testing::Test {
     return view;
   }
 
+  TOutputFormat format_ = TOutputFormat::SvnDump;
   ScratchDir repository_, temp_, out_, config_;
   ScopedEnv repositoryEnv_{"TCSIM_REPOSITORY", repository_.Path()};
   ScopedEnv tmpEnv_{"TMP", temp_.Path()};
@@ -158,6 +160,32 @@ TEST_F(AbortTest, AbortAtEveryPumpEndsAfterAWholeRevision) {
     EXPECT_EQ(dump, fullDump.substr(0, starts[revisions]))
         << "expected the dump cut before revision " << revisions;
   }
+}
+
+// A Git stream aborted anywhere is the uninterrupted one cut after a whole commit or tag,
+// without the closing "done": git fast-import refuses it rather than import it in part.
+TEST_F(AbortTest, AnAbortedStreamLacksItsEnd) {
+  format_ = TOutputFormat::GitFastImport;
+  const ScriptedView full = Run(-1);
+  ASSERT_EQ(full.lines.back(), "Conversion finished successfully");
+  const std::string fullStream = ReadFile(full.output);
+  ASSERT_GE(fullStream.size(), 5u);
+  ASSERT_EQ(fullStream.substr(fullStream.size() - 5), "done\n");
+
+  int cut = 0;
+  for (int pump = 0; pump < full.pumps; ++pump) {
+    SCOPED_TRACE("abort at pump " + std::to_string(pump));
+    const ScriptedView view = Run(pump);
+    EXPECT_EQ(view.lines.back(), "Conversion aborted");
+    if (!platform::FileExists(view.output)) continue;  // aborted while loading
+    ++cut;
+    const std::string stream = ReadFile(view.output);
+    ASSERT_LT(stream.size(), fullStream.size());
+    EXPECT_EQ(fullStream.compare(0, stream.size(), stream), 0) << "not the full stream's start";
+    const std::string next = fullStream.substr(stream.size(), 7);
+    EXPECT_TRUE(next == "commit " || next.rfind("tag ", 0) == 0 || next == "done\n") << next;
+  }
+  EXPECT_GT(cut, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Running varnel-cli on a stand-in repository, in a folder of its own."""
 
+import argparse
 import os
 import shlex
 import shutil
@@ -17,6 +18,22 @@ WRITE_FAILED = "Writing SVN dump failed"
 OUTCOMES = (SUCCESS, LOAD_FAILED, WRITE_FAILED, ABORTED)
 # Lines of level 1 and above that every run writes.
 PROGRESS = ("TCVcsCurrentConnection()=", "Listing ", "Writing SVN Revision ")
+
+
+def seed_parser(default_seeds):
+    """The arguments of a test over seeded random histories:
+    CLI BINDIR [--seeds N] [--first-seed S] [--seed S]; chosen_seeds() reads the seeds."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("cli")
+    parser.add_argument("bin_dir")
+    parser.add_argument("--seeds", type=int, default=default_seeds)
+    parser.add_argument("--first-seed", type=int, default=1)
+    parser.add_argument("--seed", type=int, action="append", help="run only this seed")
+    return parser
+
+
+def chosen_seeds(args):
+    return args.seed or range(args.first_seed, args.first_seed + args.seeds)
 
 
 class Run:

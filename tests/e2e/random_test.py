@@ -9,7 +9,6 @@ and judged by Subversion against the model.
 A failing seed prints the command line that reproduces it.
 """
 
-import argparse
 import os
 import shlex
 import shutil
@@ -22,26 +21,17 @@ import randrepo
 
 
 def run_seed(cli, seed, scratch):
-    workdir = os.path.join(scratch, "seed-%d" % seed)
-    os.makedirs(workdir)
-    case = randrepo.generate(seed)
-    repository = os.path.join(workdir, "repository")
-    case.write(repository)
+    case, workdir, repository = randrepo.write_seed(seed, scratch)
     problems, run = e2elib.convert_and_check(cli, repository, case.roots, workdir,
                                              case.authormap, case.mimetypes, case.verbosity)
     return problems, run, workdir
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("cli")
-    parser.add_argument("bin_dir")
-    parser.add_argument("--seeds", type=int, default=12)
-    parser.add_argument("--first-seed", type=int, default=1)
-    parser.add_argument("--seed", type=int, action="append", help="run only this seed")
+    parser = e2elib.seed_parser(12)
     parser.add_argument("--keep", help="copy the folders of failing seeds here")
     args = parser.parse_args()
-    seeds = args.seed or range(args.first_seed, args.first_seed + args.seeds)
+    seeds = e2elib.chosen_seeds(args)
 
     failed = []
     started = time.time()

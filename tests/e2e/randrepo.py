@@ -54,6 +54,17 @@ class Case:
             json.dump(self.repo, out, ensure_ascii=False, indent=1)
 
 
+def write_seed(seed, scratch):
+    """The case of `seed` in a folder of its own under `scratch`, its repository written:
+    (case, that folder, the repository folder)."""
+    workdir = os.path.join(scratch, "seed-%d" % seed)
+    os.makedirs(workdir)
+    case = generate(seed)
+    repository = os.path.join(workdir, "repository")
+    case.write(repository)
+    return case, workdir, repository
+
+
 def word(rng, length=None, non_ascii=0.3):
     length = length or rng.randint(1, 10)
     pool = PLAIN + "-_ .,;'!#$%&()+=@[]^`{}~"

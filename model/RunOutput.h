@@ -1,0 +1,32 @@
+// Where a run's output goes: the file named, or standard output (Settings.StandardOutput).
+// Every output format opens its output here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/TCallbackData.h"
+#include "platform/Files.h"
+
+// Creates or empties the file, or takes standard output. Throws platform::FileError.
+std::unique_ptr<platform::OutputFile> OpenRunOutput(const TCallbackData& data,
+                                                    const std::string& fileName);
+
+// The revisions and tags of a run, counted (Counts.Revisions, Counts.Tags) only once their
+// bytes have reached the output: a write that fails (a full disk) loses what the buffer held.
+class TWrittenCount {
+ public:
+  // A revision or tag whose bytes end at `end`.
+  void Add(std::uint64_t end, bool tag) { unsettled_.push_back({end, tag}); }
+  // Counts those that end within the first `written` bytes.
+  void Settle(std::uint64_t written, TRunCounts& counts);
+
+ private:
+  struct Unsettled {
+    std::uint64_t end;
+    bool tag;
+  };
+  std::vector<Unsettled> unsettled_;
+};
