@@ -49,7 +49,8 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   SetTempDir(dir);
   defaultOutputFolder_ = data_.TempDir;
   shownFormat_ = options_.Settings.Format;
-  view_.SetOutputFileName(platform::JoinPath(*defaultOutputFolder_, DefaultOutputName(shownFormat_)));
+  view_.SetOutputFileName(
+      platform::JoinPath(*defaultOutputFolder_, DefaultOutputName(shownFormat_)));
 
   running_ = false;
 

@@ -85,10 +85,10 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
   // The options go from the left in table order and start a new row where the next would
   // not fit the window's design width, so that resizing never moves them between rows.
   const int designInner2 = s(kDesignClientWidth) - 2 * s(kBevel);
-  const int designPanel1 =
-      designInner2 - radioGroupWidth - std::min(s(kButtonStartWidth), designInner2 - radioGroupWidth);
-  const int rowSpan = designPanel1 - 2 * s(kBevel) - 2 * s(kGroupPadding) - s(kChangeWidth) -
-                      s(kChangeMargin);
+  const int designPanel1 = designInner2 - radioGroupWidth -
+                           std::min(s(kButtonStartWidth), designInner2 - radioGroupWidth);
+  const int rowSpan =
+      designPanel1 - 2 * s(kBevel) - 2 * s(kGroupPadding) - s(kChangeWidth) - s(kChangeMargin);
   std::vector<OptionPlace> places(options.size());
   int rows = 1;
   int x = 0;
@@ -105,8 +105,8 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
         break;
       case TOptionControlKind::Choice:
         place.Label = caption;
-        place.Control = (i < textWidths.Options.size() ? textWidths.Options[i].Widest : 0) +
-                        s(kDropDownExtra);
+        place.Control =
+            (i < textWidths.Options.size() ? textWidths.Options[i].Widest : 0) + s(kDropDownExtra);
         break;
       case TOptionControlKind::File:
         place.Label = caption;

@@ -10,8 +10,8 @@
 #include <string_view>
 
 enum class TOptionControlKind {
-  Edit,   // a label (the caption and a colon) and an edit box; an empty box is the default
-  Check,  // a check box with the caption; checked gives the option
+  Edit,    // a label (the caption and a colon) and an edit box; an empty box is the default
+  Check,   // a check box with the caption; checked gives the option
   Choice,  // a label and a drop-down list of Items, one per value of the option, the default first
   File,    // a label, an edit box and a "..." button that picks a file to write; empty is none
 };

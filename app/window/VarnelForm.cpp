@@ -191,8 +191,8 @@ LRESULT TVarnelForm::OnCreate() {
         options_[i].Control = CreateControl(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP | digitsOnly,
                                             OptionControlId(i), WS_EX_CLIENTEDGE);
         if (control.Kind == TOptionControlKind::File) {
-          options_[i].Button = CreateControl(WC_BUTTONW, L"...", BS_PUSHBUTTON | WS_TABSTOP,
-                                             OptionButtonId(i));
+          options_[i].Button =
+              CreateControl(WC_BUTTONW, L"...", BS_PUSHBUTTON | WS_TABSTOP, OptionButtonId(i));
         }
         break;
       }
@@ -203,9 +203,8 @@ LRESULT TVarnelForm::OnCreate() {
       case TOptionControlKind::Choice:
         options_[i].Label = CreateControl(WC_STATICW, OptionLabelText(control).c_str(),
                                           SS_LEFT | SS_CENTERIMAGE, OptionLabelId(i));
-        options_[i].Control = CreateControl(WC_COMBOBOXW, L"",
-                                            CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                                            OptionControlId(i));
+        options_[i].Control = CreateControl(
+            WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, OptionControlId(i));
         for (const std::string& item : ChoiceTexts(control.Items)) {
           SendMessageW(options_[i].Control, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(ToWide(item).c_str()));
