@@ -1,5 +1,6 @@
 #include "app/RunOptions.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/Process.h"
@@ -153,6 +154,17 @@ const char* DefaultOutputName(TOutputFormat format) {
   return format == TOutputFormat::GitFastImport ? "project.fast-import" : "project.svndump";
 }
 
+std::vector<std::string> ChoiceTexts(const char* choices) {
+  std::vector<std::string> texts;
+  const std::string_view list = choices;
+  for (std::size_t from = 0;;) {
+    const std::size_t bar = list.find('|', from);
+    texts.emplace_back(list.substr(from, bar - from));
+    if (bar == std::string_view::npos) return texts;
+    from = bar + 1;
+  }
+}
+
 const TOptionInfo* FindRunOption(std::string_view name) {
   for (const TOptionInfo& option : kOptions) {
     if (name == option.Name) return &option;
@@ -170,11 +182,8 @@ std::optional<TOptionValue> ReadOptionValue(const TOptionInfo& option, const std
       value.Text = text;
       break;
     case TOptionKind::Choice: {
-      const std::string choices = std::string("|") + option.Choices + "|";
-      if (text.empty() || text.find('|') != std::string::npos ||
-          choices.find("|" + text + "|") == std::string::npos) {
-        return std::nullopt;
-      }
+      const std::vector<std::string> choices = ChoiceTexts(option.Choices);
+      if (std::find(choices.begin(), choices.end(), text) == choices.end()) return std::nullopt;
       value.Text = text;
       break;
     }

@@ -64,6 +64,9 @@ struct TOptionInfo {
 // The default output file's name for a format: "project.svndump" or "project.fast-import".
 const char* DefaultOutputName(TOutputFormat format);
 
+// The texts of a '|'-separated list, such as a Choice's values, in order.
+std::vector<std::string> ChoiceTexts(const char* choices);
+
 // The options in the order of the help.
 std::span<const TOptionInfo> RunOptionTable();
 // The option of that name ("--max-gap"); null when there is none.

@@ -47,8 +47,10 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   const std::string dir = tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(false);
   if (dir.empty()) throw std::runtime_error("Please set the TMP or TEMP environment variable.");
   SetTempDir(dir);
+  defaultOutputFolder_ = data_.TempDir;
+  shownFormat_ = options_.Settings.Format;
   view_.SetOutputFileName(
-      platform::JoinPath(data_.TempDir, DefaultOutputName(options_.Settings.Format)));
+      platform::JoinPath(*defaultOutputFolder_, DefaultOutputName(shownFormat_)));
 
   running_ = false;
 
@@ -111,6 +113,19 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
   data_.Verbosity = options_.Verbosity;
   data_.Settings = options_.Settings;
   return std::nullopt;
+}
+
+void VarnelController::OptionShown(const TOptionText& shown) {
+  TRunOptions chosen;
+  chosen.Settings.Format = shownFormat_;
+  if (ReadRunOptions({shown}, chosen) || chosen.Settings.Format == shownFormat_) return;
+  if (defaultOutputFolder_ &&
+      view_.OutputFileName() ==
+          platform::JoinPath(*defaultOutputFolder_, DefaultOutputName(shownFormat_))) {
+    view_.SetOutputFileName(
+        platform::JoinPath(*defaultOutputFolder_, DefaultOutputName(chosen.Settings.Format)));
+  }
+  shownFormat_ = chosen.Settings.Format;
 }
 
 bool VarnelController::ActionStartConversionUpdate() const { return !data_.RootTexts.empty(); }

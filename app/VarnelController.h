@@ -72,6 +72,9 @@ class VarnelController {
   // text that failed is returned, for the front end to say so in its own words.
   std::optional<TOptionText> TakeRunOptions(const std::vector<TOptionText>& given);
   const TRunOptions& Options() const { return options_; }
+  // A front end shows a new value of an option, not yet taken for a run. The default output
+  // file follows the format shown, unless the user has put a name of their own in its place.
+  void OptionShown(const TOptionText& shown);
 
   // Starts a run, or, during one, asks it to stop. After a failed TCVcsInitialize a run
   // logs that failure again and ends as "Loading TC data failed".
@@ -103,4 +106,7 @@ class VarnelController {
   bool running_ = false;
   TRunOutcome outcome_ = TRunOutcome::None;
   std::int32_t initializeResult_ = 0;  // TCVcsInitialize's code at start-up
+  // Where start-up put the default output file; none when it did not get that far.
+  std::optional<std::string> defaultOutputFolder_;
+  TOutputFormat shownFormat_ = TOutputFormat::SvnDump;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,10 @@ constexpr int kGroupFrame = 2;  // a group box's drawn frame, which its contents
 // with room for the focus rectangle around the text.
 constexpr int kCheckGlyph = 13;
 constexpr int kCheckTextGap = 6;
+// What a drop-down list draws beside its item: the margins and the arrow button.
+constexpr int kDropDownExtra = 28;
+constexpr int kBrowseWidth = 24;  // a file field's "..." button
+constexpr int kOptionRowGap = 6;  // between two rows of options
 
 // Rects never get a negative size when the window is made very small.
 LayoutRect Rect(int x, int y, int width, int height) {
@@ -40,6 +45,16 @@ LayoutRect Deflate(const LayoutRect& r, int by) {
   return Rect(r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by);
 }
 
+// An option's controls in its group's rows: the row, the left edge from the row's start,
+// and the widths of its label, its control and its browse button (0 where it has none).
+struct OptionPlace {
+  int Row = 0;
+  int X = 0;
+  int Label = 0;
+  int Control = 0;
+  int Button = 0;
+};
+
 }  // namespace
 
 int ScaleForDpi(int length, int dpi) {
@@ -48,7 +63,8 @@ int ScaleForDpi(int length, int dpi) {
 }
 
 FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
-                         const LayoutTextWidths& textWidths) {
+                         const LayoutTextWidths& textWidths,
+                         std::span<const TOptionControl> options) {
   auto s = [dpi](int length) { return ScaleForDpi(length, dpi); };
   // A radio item or check box as wide as its text and what it draws before it.
   const auto checkWidth = [&](int textWidth) {
@@ -58,13 +74,6 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
   const int height = std::max(0, clientHeight);
   FormLayout l;
 
-  // Top: the settings panel, the progress bar under it, the log pane takes the rest.
-  l.Panel2 = Rect(0, 0, width, std::min(s(kPanel2Height), height));
-  l.ProgressBar1 = Rect(0, l.Panel2.Bottom(), width, s(kProgressHeight));
-  l.Memo1 = Rect(0, l.ProgressBar1.Bottom(), width, height - l.ProgressBar1.Bottom());
-
-  // Panel2: radio group left, start button right, Panel1 between.
-  const LayoutRect inner2 = Deflate(l.Panel2, s(kBevel));
   // The radio group is as wide as designed, or wider where a font's widest item needs it.
   int widestItem = 0;
   for (const int textWidth : textWidths.RadioItems) {
@@ -72,6 +81,59 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
   }
   const int radioGroupWidth =
       std::max(s(kRadioGroupWidth), s(kGroupPadding) + widestItem + s(kGroupFrame));
+
+  // The options go from the left in table order and start a new row where the next would
+  // not fit the window's design width, so that resizing never moves them between rows.
+  const int designInner2 = s(kDesignClientWidth) - 2 * s(kBevel);
+  const int designPanel1 = designInner2 - radioGroupWidth -
+                           std::min(s(kButtonStartWidth), designInner2 - radioGroupWidth);
+  const int rowSpan =
+      designPanel1 - 2 * s(kBevel) - 2 * s(kGroupPadding) - s(kChangeWidth) - s(kChangeMargin);
+  std::vector<OptionPlace> places(options.size());
+  int rows = 1;
+  int x = 0;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const int caption = i < textWidths.Options.size() ? textWidths.Options[i].Caption : 0;
+    OptionPlace& place = places[i];
+    switch (options[i].Kind) {
+      case TOptionControlKind::Edit:
+        place.Label = caption;
+        place.Control = s(options[i].EditWidth);
+        break;
+      case TOptionControlKind::Check:
+        place.Control = checkWidth(caption);
+        break;
+      case TOptionControlKind::Choice:
+        place.Label = caption;
+        place.Control =
+            (i < textWidths.Options.size() ? textWidths.Options[i].Widest : 0) + s(kDropDownExtra);
+        break;
+      case TOptionControlKind::File:
+        place.Label = caption;
+        place.Control = s(options[i].EditWidth);
+        place.Button = s(kBrowseWidth);
+        break;
+    }
+    const int total = place.Label + (place.Label > 0 ? s(kLabelGap) : 0) + place.Control +
+                      (place.Button > 0 ? s(kLabelGap) + place.Button : 0);
+    if (x > 0 && x + total > rowSpan) {
+      ++rows;
+      x = 0;
+    }
+    place.Row = rows - 1;
+    place.X = x;
+    x += total + s(kChangeMargin);
+  }
+  const int rowStep = s(kEditHeight) + s(kOptionRowGap);
+  const int extraRows = (rows - 1) * rowStep;
+
+  // Top: the settings panel, the progress bar under it, the log pane takes the rest.
+  l.Panel2 = Rect(0, 0, width, std::min(s(kPanel2Height) + extraRows, height));
+  l.ProgressBar1 = Rect(0, l.Panel2.Bottom(), width, s(kProgressHeight));
+  l.Memo1 = Rect(0, l.ProgressBar1.Bottom(), width, height - l.ProgressBar1.Bottom());
+
+  // Panel2: radio group left, start button right, Panel1 between.
+  const LayoutRect inner2 = Deflate(l.Panel2, s(kBevel));
   l.RadioGroup1 = Rect(inner2.x, inner2.y, std::min(radioGroupWidth, inner2.width), inner2.height);
   const int startWidth = std::min(s(kButtonStartWidth), inner2.width - l.RadioGroup1.width);
   l.ButtonStart = Rect(inner2.Right() - startWidth, inner2.y, startWidth, inner2.height);
@@ -98,8 +160,8 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
       Rect(inner1.x, inner1.Bottom() - s(kSmallGroupHeight), inner1.width, s(kSmallGroupHeight));
   l.GroupBoxTempDir = Rect(inner1.x, l.GroupBoxOutputFile.y - s(kSmallGroupHeight), inner1.width,
                            s(kSmallGroupHeight));
-  l.GroupBoxOptions = Rect(inner1.x, l.GroupBoxTempDir.y - s(kSmallGroupHeight), inner1.width,
-                           s(kSmallGroupHeight));
+  l.GroupBoxOptions = Rect(inner1.x, l.GroupBoxTempDir.y - s(kSmallGroupHeight) - extraRows,
+                           inner1.width, s(kSmallGroupHeight) + extraRows);
   l.GroupBoxRootID = Rect(inner1.x, inner1.y, inner1.width, l.GroupBoxOptions.y - inner1.y);
 
   const LayoutRect rootContent =
@@ -129,31 +191,28 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
   placeEditAndButton(l.GroupBoxTempDir, l.EditTmpDir, l.ButtonSelectTmpDir);
   placeEditAndButton(l.GroupBoxOutputFile, l.EditOutputFilename, l.ButtonSelectOutputFile);
 
-  // The options in one row, in table order from the left, the author-list button where the
-  // "Change" buttons stand. A narrow window clips the row's right part before anything
-  // overlaps the button.
-  const LayoutRect& options = l.GroupBoxOptions;
-  l.ButtonListAuthors = Rect(options.Right() - s(kGroupPadding) - s(kChangeWidth),
-                             options.y + s(kChangeTop), s(kChangeWidth), s(kChangeHeight));
-  const int rowY = options.y + s(kGroupCaption);
+  // The options in their rows, the author-list button where the "Change" buttons stand. A
+  // narrow window clips a row's right part before anything overlaps the button.
+  const LayoutRect& group = l.GroupBoxOptions;
+  l.ButtonListAuthors = Rect(group.Right() - s(kGroupPadding) - s(kChangeWidth),
+                             group.y + s(kChangeTop), s(kChangeWidth), s(kChangeHeight));
+  const int rowLeft = group.x + s(kGroupPadding);
   const int rowRight = l.ButtonListAuthors.x - s(kChangeMargin);
-  auto rowRect = [&](int x, int width) {
-    return Rect(x, rowY, std::min(width, rowRight - x), s(kEditHeight));
-  };
-  int x = options.x + s(kGroupPadding);
-  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
-    const TOptionControl& control = kOptionControls[i];
+  l.Options.resize(options.size());
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const OptionPlace& place = places[i];
+    const int y = group.y + s(kGroupCaption) + place.Row * rowStep;
+    auto next = [&](int partX, int partWidth) {
+      return Rect(partX, y, std::min(partWidth, rowRight - partX), s(kEditHeight));
+    };
     OptionLayout& placed = l.Options[i];
-    switch (control.Kind) {
-      case TOptionControlKind::Edit:
-        placed.Label = rowRect(x, textWidths.Options[i]);
-        placed.Control = rowRect(placed.Label.Right() + s(kLabelGap), s(control.EditWidth));
-        break;
-      case TOptionControlKind::Check:
-        placed.Control = rowRect(x, checkWidth(textWidths.Options[i]));
-        break;
+    int left = rowLeft + place.X;
+    if (place.Label > 0) {
+      placed.Label = next(left, place.Label);
+      left = placed.Label.Right() + s(kLabelGap);
     }
-    x = placed.Control.Right() + s(kChangeMargin);
+    placed.Control = next(left, place.Control);
+    if (place.Button > 0) placed.Button = next(placed.Control.Right() + s(kLabelGap), place.Button);
   }
   return l;
 }

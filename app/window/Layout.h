@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <vector>
 
 #include "app/window/OptionControls.h"
 
@@ -16,17 +18,23 @@ struct LayoutRect {
   bool operator==(const LayoutRect&) const = default;
 };
 
-// An option's label (empty for a check box, whose caption is its own) and its control.
+// An option's label (empty for a check box, whose caption is its own), its control, and a
+// file field's browse button (empty for the rest).
 struct OptionLayout {
-  LayoutRect Label, Control;
+  LayoutRect Label, Control, Button;
+};
+
+// The widths of the texts that size an option's controls.
+struct OptionTextWidths {
+  int Caption = 0;  // an edit's, a list's or a file field's label, a check box's caption
+  int Widest = 0;   // a drop-down list's widest item
 };
 
 // The widths of the texts of the controls that are as wide as their text, measured in the
 // window's font at its DPI. The layout adds what each kind of control draws beside its text.
 struct LayoutTextWidths {
   std::array<int, 4> RadioItems{};
-  // Per entry of kOptionControls: an edit's label, a check box's caption.
-  std::array<int, kOptionControls.size()> Options{};
+  std::vector<OptionTextWidths> Options;  // per entry of the option table
 };
 
 struct FormLayout {
@@ -37,7 +45,7 @@ struct FormLayout {
   LayoutRect ButtonStart;
   LayoutRect GroupBoxRootID, ListBoxRootIDs, ButtonSelectRootID, ButtonRemoveRootId;
   LayoutRect GroupBoxOptions, ButtonListAuthors;
-  std::array<OptionLayout, kOptionControls.size()> Options;  // in table order
+  std::vector<OptionLayout> Options;  // in the option table's order
   LayoutRect GroupBoxTempDir, EditTmpDir, ButtonSelectTmpDir;
   LayoutRect GroupBoxOutputFile, EditOutputFilename, ButtonSelectOutputFile;
   LayoutRect ProgressBar1, Memo1;
@@ -52,5 +60,7 @@ inline constexpr int kDesignListItemHeight = 13;
 // A length of the 96-DPI design at `dpi`, rounded to the nearest pixel.
 int ScaleForDpi(int length, int dpi);
 
+// `options` is the table of the Options group's controls; the window's is kOptionControls.
 FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
-                         const LayoutTextWidths& textWidths);
+                         const LayoutTextWidths& textWidths,
+                         std::span<const TOptionControl> options = kOptionControls);

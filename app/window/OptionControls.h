@@ -10,29 +10,37 @@
 #include <string_view>
 
 enum class TOptionControlKind {
-  Edit,   // a label (the caption and a colon) and an edit box; an empty box is the default
-  Check,  // a check box with the caption; checked gives the option
+  Edit,    // a label (the caption and a colon) and an edit box; an empty box is the default
+  Check,   // a check box with the caption; checked gives the option
+  Choice,  // a label and a drop-down list of Items, one per value of the option, the default first
+  File,    // a label, an edit box and a "..." button that picks a file to write; empty is none
 };
 
 struct TOptionControl {
   const char* Caption;  // UTF-8
   TOptionControlKind Kind;
   const char* Option;  // the run option it edits, by its name in RunOptions.cpp
+  // Choice: what people see for the option's values, '|' between them, in the order of its
+  // Choices.
+  const char* Items = nullptr;
   int EditWidth = 60;  // an edit box's width at 96 DPI; the rest are as wide as their text
 };
 
 inline constexpr std::array kOptionControls = {
+    TOptionControl{"Format", TOptionControlKind::Choice, "--format",
+                   "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
 };
 
-// Their child-window IDs follow kFirstOptionControl in table order, two each: the control,
-// then its label.
+// Their child-window IDs follow kFirstOptionControl in table order, three each: the control,
+// its label, its browse button.
 inline constexpr int kFirstOptionControl = 300;
 constexpr int OptionControlId(std::size_t index) {
-  return kFirstOptionControl + 2 * static_cast<int>(index);
+  return kFirstOptionControl + 3 * static_cast<int>(index);
 }
 constexpr int OptionLabelId(std::size_t index) { return OptionControlId(index) + 1; }
+constexpr int OptionButtonId(std::size_t index) { return OptionControlId(index) + 2; }
 // The entry that edits `option`; kOptionControls.size() when the window shows no such option.
 constexpr std::size_t OptionControlIndex(std::string_view option) {
   std::size_t i = 0;

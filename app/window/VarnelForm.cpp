@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -86,6 +87,10 @@ std::string DefaultAuthorListName(const std::string& outputFileName) {
       separator == std::string::npos ? std::string() : outputFileName.substr(0, separator + 1);
   return folder + "authors.txt";
 }
+
+// A drop-down list's list when open, and what its field draws around an item, at 96 DPI.
+constexpr int kDropDownListHeight = 120;
+constexpr int kDropDownFieldFrame = 6;
 
 // How often the caption shows the progress: often enough to follow, rarely enough to cost
 // nothing against a revision.
@@ -178,17 +183,33 @@ LRESULT TVarnelForm::OnCreate() {
   for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
     const TOptionControl& control = kOptionControls[i];
     switch (control.Kind) {
-      case TOptionControlKind::Edit: {
+      case TOptionControlKind::Edit:
+      case TOptionControlKind::File: {
         options_[i].Label = CreateControl(WC_STATICW, OptionLabelText(control).c_str(),
                                           SS_LEFT | SS_CENTERIMAGE, OptionLabelId(i));
         const DWORD digitsOnly = OptionOf(control).Kind == TOptionKind::Number ? ES_NUMBER : 0;
         options_[i].Control = CreateControl(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP | digitsOnly,
                                             OptionControlId(i), WS_EX_CLIENTEDGE);
+        if (control.Kind == TOptionControlKind::File) {
+          options_[i].Button =
+              CreateControl(WC_BUTTONW, L"...", BS_PUSHBUTTON | WS_TABSTOP, OptionButtonId(i));
+        }
         break;
       }
       case TOptionControlKind::Check:
         options_[i].Control = CreateControl(WC_BUTTONW, ToWide(control.Caption).c_str(),
                                             BS_AUTOCHECKBOX | WS_TABSTOP, OptionControlId(i));
+        break;
+      case TOptionControlKind::Choice:
+        options_[i].Label = CreateControl(WC_STATICW, OptionLabelText(control).c_str(),
+                                          SS_LEFT | SS_CENTERIMAGE, OptionLabelId(i));
+        options_[i].Control = CreateControl(
+            WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, OptionControlId(i));
+        for (const std::string& item : ChoiceTexts(control.Items)) {
+          SendMessageW(options_[i].Control, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(ToWide(item).c_str()));
+        }
+        SendMessageW(options_[i].Control, CB_SETCURSEL, 0, 0);  // the option's default
         break;
     }
   }
@@ -301,9 +322,19 @@ LRESULT TVarnelForm::OnCommand(int id, int code, HWND control) {
     if (code == LBN_SELCHANGE) UpdateActions();
     return 0;
   }
+  if (code == CBN_SELCHANGE) {
+    for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+      const bool choice = kOptionControls[i].Kind == TOptionControlKind::Choice;
+      if (choice && id == OptionControlId(i)) OptionChoiceChanged(i);
+    }
+    return 0;
+  }
   // Menu commands arrive with code 0, the same as BN_CLICKED. A disabled control is not
   // clicked, whatever message says so.
   if (code != BN_CLICKED || (control && !IsWindowEnabled(control))) return 0;
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (id == OptionButtonId(i) && options_[i].Button) OptionBrowseClick(i);
+  }
   // clang-format off
   switch (id) {
     case kButtonStart:            ActionStartConversionExecute(); break;
@@ -357,17 +388,24 @@ void TVarnelForm::ApplyFont() {
 
 void TVarnelForm::MeasureTexts() {
   WindowDC dc(hwnd_, font_.get());
-  const auto width = [&](HWND control) {
-    const std::wstring text = ToWide(GetWindowTextUtf8(control));
+  const auto width = [&](const std::string& utf8) {
+    const std::wstring text = ToWide(utf8);
     SIZE size{};
     GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
     return static_cast<int>(size.cx);
   };
   for (std::size_t i = 0; i < radioItems_.size(); ++i) {
-    textWidths_.RadioItems[i] = width(radioItems_[i]);
+    textWidths_.RadioItems[i] = width(GetWindowTextUtf8(radioItems_[i]));
   }
+  textWidths_.Options.assign(kOptionControls.size(), {});
   for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
-    textWidths_.Options[i] = width(options_[i].Label ? options_[i].Label : options_[i].Control);
+    textWidths_.Options[i].Caption =
+        width(GetWindowTextUtf8(options_[i].Label ? options_[i].Label : options_[i].Control));
+    if (kOptionControls[i].Kind == TOptionControlKind::Choice) {
+      for (const std::string& item : ChoiceTexts(kOptionControls[i].Items)) {
+        textWidths_.Options[i].Widest = std::max(textWidths_.Options[i].Widest, width(item));
+      }
+    }
   }
 }
 
@@ -388,7 +426,17 @@ void TVarnelForm::ApplyLayout() {
   MoveControl(positions, groupBoxOptions_, l.GroupBoxOptions);
   for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
     if (options_[i].Label) MoveControl(positions, options_[i].Label, l.Options[i].Label);
-    MoveControl(positions, options_[i].Control, l.Options[i].Control);
+    if (options_[i].Button) MoveControl(positions, options_[i].Button, l.Options[i].Button);
+    if (kOptionControls[i].Kind == TOptionControlKind::Choice) {
+      // A drop-down list's height is its list's when open; its field is as high as an edit.
+      LayoutRect opened = l.Options[i].Control;
+      opened.height += ScaleForDpi(kDropDownListHeight, dpi_);
+      MoveControl(positions, options_[i].Control, opened);
+      SendMessageW(options_[i].Control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                   l.Options[i].Control.height - ScaleForDpi(kDropDownFieldFrame, dpi_));
+    } else {
+      MoveControl(positions, options_[i].Control, l.Options[i].Control);
+    }
   }
   MoveControl(positions, buttonListAuthors_, l.ButtonListAuthors);
   MoveControl(positions, groupBoxTempDir_, l.GroupBoxTempDir);
@@ -491,6 +539,7 @@ bool TVarnelForm::TakeRunOptions() {
     HWND window = options_[i].Control;
     switch (control.Kind) {
       case TOptionControlKind::Edit:
+      case TOptionControlKind::File:
         // An empty box leaves the option at its default.
         if (std::string text = EditValueText(GetWindowTextUtf8(window)); !text.empty()) {
           given.push_back({&OptionOf(control), std::move(text)});
@@ -500,6 +549,9 @@ bool TVarnelForm::TakeRunOptions() {
         if (SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED) {
           given.push_back({&OptionOf(control), ""});
         }
+        break;
+      case TOptionControlKind::Choice:
+        given.push_back({&OptionOf(control), ChosenValue(i)});
         break;
     }
   }
@@ -513,8 +565,12 @@ bool TVarnelForm::TakeRunOptions() {
   }
 
   // A dump that exists may be one a stopped run left: continuing it saves the hours spent.
+  // A stream is always written anew.
   const std::string output = OutputFileName();
-  if (!platform::FileExists(output)) return true;
+  if (controller_.Options().Settings.Format != TOutputFormat::SvnDump ||
+      !platform::FileExists(output)) {
+    return true;
+  }
   const std::wstring question =
       ToWide("The output file exists:\n\n" + output +
              "\n\nContinue the dump in it where it stopped (Yes), or write it anew (No)?");
@@ -548,6 +604,22 @@ void TVarnelForm::ButtonSelectTmpDirClick() {
 void TVarnelForm::ButtonSelectOutputFileClick() {
   const auto fileName = AskOutputFileName(hwnd_, OutputFileName());
   if (fileName) SetOutputFileName(*fileName);
+}
+
+std::string TVarnelForm::ChosenValue(std::size_t option) const {
+  const LRESULT chosen = SendMessageW(options_[option].Control, CB_GETCURSEL, 0, 0);
+  const std::vector<std::string> values = ChoiceTexts(OptionOf(kOptionControls[option]).Choices);
+  return values.at(chosen == CB_ERR ? 0 : static_cast<std::size_t>(chosen));
+}
+
+void TVarnelForm::OptionChoiceChanged(std::size_t option) {
+  controller_.OptionShown({&OptionOf(kOptionControls[option]), ChosenValue(option)});
+}
+
+void TVarnelForm::OptionBrowseClick(std::size_t option) {
+  HWND edit = options_[option].Control;
+  const auto fileName = AskOutputFileName(hwnd_, GetWindowTextUtf8(edit));
+  if (fileName) SetWindowTextUtf8(edit, *fileName);
 }
 
 void TVarnelForm::ButtonListAuthorsClick() {
@@ -658,7 +730,10 @@ void TVarnelForm::SetRunControlsEnabled(bool enabled) {
   EnableWindow(buttonSelectRootID_, enabled);
   EnableWindow(listBoxRootIDs_, enabled);
   EnableWindow(editOutputFilename_, enabled);
-  for (const OptionWindows& option : options_) EnableWindow(option.Control, enabled);
+  for (const OptionWindows& option : options_) {
+    EnableWindow(option.Control, enabled);
+    if (option.Button) EnableWindow(option.Button, enabled);
+  }
   EnableWindow(buttonListAuthors_, enabled && ActionStartConversionUpdate());
   // The run's progress shows in the caption until the run ends.
   if (!enabled) {

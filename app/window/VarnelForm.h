@@ -79,6 +79,11 @@ class TVarnelForm final : public VarnelView {
   void ButtonSelectTmpDirClick();
   void ButtonSelectOutputFileClick();
   void ButtonListAuthorsClick();
+  // The value of the option that the drop-down list of kOptionControls[option] shows.
+  std::string ChosenValue(std::size_t option) const;
+  void OptionChoiceChanged(std::size_t option);
+  // A file field's "..." button: the save-file dialog, starting from the field's text.
+  void OptionBrowseClick(std::size_t option);
   // The run options of the controls to the controller, which checks them and fills the
   // run's settings; false, after saying why, when they do not make a run.
   bool TakeRunOptions();
@@ -110,10 +115,11 @@ class TVarnelForm final : public VarnelView {
   HWND buttonSelectRootID_ = nullptr;
   HWND buttonRemoveRootId_ = nullptr;
   HWND groupBoxOptions_ = nullptr;
-  // Per entry of kOptionControls; a check box has no label.
+  // Per entry of kOptionControls; a check box has no label, only a file field a button.
   struct OptionWindows {
     HWND Label = nullptr;
     HWND Control = nullptr;
+    HWND Button = nullptr;
   };
   std::array<OptionWindows, kOptionControls.size()> options_{};
   HWND buttonListAuthors_ = nullptr;

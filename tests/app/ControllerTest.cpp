@@ -307,6 +307,28 @@ TEST_F(ControllerTest, RemovingTheMiddleRootKeepsIdsAndTextsInStep) {
   EXPECT_EQ(view.rootChanges, 4);
 }
 
+// The default output file follows the format a front end shows, in the folder start-up put
+// it in, until the user names one of their own.
+TEST_F(ControllerTest, TheDefaultOutputFollowsTheShownFormat) {
+  WriteFile(scratch / "repository.json", Repository());
+  controller.FormCreate(std::string("start"));
+  const TOptionInfo* format = FindRunOption("--format");
+  const std::string dump = platform::JoinPath("start", "project.svndump");
+  const std::string stream = platform::JoinPath("start", "project.fast-import");
+  EXPECT_EQ(view.outputFileName, dump);
+  controller.SetTempDir("elsewhere");  // moves no output file
+  controller.OptionShown({format, "git"});
+  EXPECT_EQ(view.outputFileName, stream);
+  controller.OptionShown({format, "rcs"});  // no format: nothing changes
+  controller.OptionShown({FindRunOption("--max-gap"), "5"});
+  EXPECT_EQ(view.outputFileName, stream);
+  controller.OptionShown({format, "svn"});
+  EXPECT_EQ(view.outputFileName, dump);
+  view.outputFileName = "mine.out";
+  controller.OptionShown({format, "git"});
+  EXPECT_EQ(view.outputFileName, "mine.out");
+}
+
 struct TempDirCase {
   std::optional<std::string> tmp;
   std::optional<std::string> temp;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <set>
+#include <span>
 #include <vector>
 
 namespace {
@@ -14,30 +17,58 @@ namespace {
 constexpr std::array<int, 4> kFittingItems = {47, 52, 48, 67};
 constexpr std::array<int, 4> kWineItems = {49, 60, 55, 74};
 
-// The texts' widths at `dpi`: the items given, an option's caption at 6 pixels a character
-// (its label's colon counted).
-LayoutTextWidths TextWidths(int dpi, const std::array<int, 4>& items = kFittingItems) {
+// The Options group crowded as the window's table will be with more options in it: two
+// more check boxes and a file field, for options that exist, with captions as wide as theirs.
+constexpr std::array kCrowdedOptions = {
+    kOptionControls[0],
+    kOptionControls[1],
+    kOptionControls[2],
+    TOptionControl{"Verify", TOptionControlKind::Check, "--resume"},
+    TOptionControl{"Checksums", TOptionControlKind::Check, "--list-authors"},
+    TOptionControl{"Audit file", TOptionControlKind::File, "--output", nullptr, 160},
+};
+static_assert(kOptionControls.size() == 3, "the crowded table starts with the window's");
+
+// The texts' widths at `dpi`: the items given, an option's caption at 5 pixels a character
+// (its label's colon counted), a drop-down list's items likewise.
+LayoutTextWidths TextWidths(int dpi, const std::array<int, 4>& items = kFittingItems,
+                            std::span<const TOptionControl> table = kOptionControls) {
   LayoutTextWidths widths;
   widths.RadioItems = items;
-  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
-    widths.Options[i] = 6 * static_cast<int>(std::strlen(kOptionControls[i].Caption) + 1);
+  for (const TOptionControl& option : table) {
+    OptionTextWidths text{5 * static_cast<int>(std::strlen(option.Caption) + 1), 0};
+    if (option.Items) {
+      for (const char* item = option.Items; *item;) {
+        const std::size_t length = std::strcspn(item, "|");
+        text.Widest = std::max(text.Widest, 5 * static_cast<int>(length));
+        item += length + (item[length] ? 1 : 0);
+      }
+    }
+    widths.Options.push_back(text);
   }
   // The font, and so every text, scales with the DPI.
   for (int& width : widths.RadioItems) width = ScaleForDpi(width, dpi);
-  for (int& width : widths.Options) width = ScaleForDpi(width, dpi);
+  for (OptionTextWidths& width : widths.Options) {
+    width.Caption = ScaleForDpi(width.Caption, dpi);
+    width.Widest = ScaleForDpi(width.Widest, dpi);
+  }
   return widths;
 }
 
-FormLayout Layout(int clientWidth, int clientHeight, int dpi) {
-  return ComputeLayout(clientWidth, clientHeight, dpi, TextWidths(dpi));
+FormLayout Layout(int clientWidth, int clientHeight, int dpi,
+                  std::span<const TOptionControl> table = kOptionControls) {
+  return ComputeLayout(clientWidth, clientHeight, dpi, TextWidths(dpi, kFittingItems, table),
+                       table);
 }
 
-// The option controls and the labels that the edit boxes have.
-std::vector<LayoutRect> OptionRects(const FormLayout& l) {
+// The option controls with the labels and buttons that they have.
+std::vector<LayoutRect> OptionRects(const FormLayout& l,
+                                    std::span<const TOptionControl> table = kOptionControls) {
   std::vector<LayoutRect> rects;
-  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
-    if (kOptionControls[i].Kind == TOptionControlKind::Edit) rects.push_back(l.Options[i].Label);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].Kind != TOptionControlKind::Check) rects.push_back(l.Options[i].Label);
     rects.push_back(l.Options[i].Control);
+    if (table[i].Kind == TOptionControlKind::File) rects.push_back(l.Options[i].Button);
   }
   return rects;
 }
@@ -48,7 +79,8 @@ struct Named {
 };
 
 // Every control a user sees: what the window creates as a child, group boxes aside.
-std::vector<Named> Controls(const FormLayout& l) {
+std::vector<Named> Controls(const FormLayout& l,
+                            std::span<const TOptionControl> table = kOptionControls) {
   std::vector<Named> controls = {{"ButtonStart", l.ButtonStart},
                                  {"ListBoxRootIDs", l.ListBoxRootIDs},
                                  {"ButtonSelectRootID", l.ButtonSelectRootID},
@@ -61,7 +93,7 @@ std::vector<Named> Controls(const FormLayout& l) {
                                  {"ProgressBar1", l.ProgressBar1},
                                  {"Memo1", l.Memo1}};
   for (const LayoutRect& item : l.RadioItems) controls.push_back({"RadioItem", item});
-  for (const LayoutRect& option : OptionRects(l)) controls.push_back({"Option", option});
+  for (const LayoutRect& option : OptionRects(l, table)) controls.push_back({"Option", option});
   return controls;
 }
 
@@ -137,32 +169,86 @@ bool Overlap(const LayoutRect& a, const LayoutRect& b) {
 }
 
 TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
-  for (const int dpi : {96, 144}) {
-    const FormLayout l =
-        Layout(ScaleForDpi(kDesignClientWidth, dpi), ScaleForDpi(kDesignClientHeight, dpi), dpi);
-    const std::vector<Named> controls = Controls(l);
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      EXPECT_GT(controls[i].rect.width, 0) << controls[i].name << " at " << dpi;
-      EXPECT_GT(controls[i].rect.height, 0) << controls[i].name << " at " << dpi;
-      for (std::size_t j = i + 1; j < controls.size(); ++j) {
-        EXPECT_FALSE(Overlap(controls[i].rect, controls[j].rect))
-            << controls[i].name << " and " << controls[j].name << " at " << dpi;
+  for (const auto& [tableName, table] :
+       {std::pair{"window's", std::span<const TOptionControl>(kOptionControls)},
+        std::pair{"crowded", std::span<const TOptionControl>(kCrowdedOptions)}}) {
+    for (const int dpi : {96, 144}) {
+      SCOPED_TRACE(std::string(tableName) + " options");
+      const FormLayout l = Layout(ScaleForDpi(kDesignClientWidth, dpi),
+                                  ScaleForDpi(kDesignClientHeight, dpi), dpi, table);
+      const std::vector<Named> controls = Controls(l, table);
+      for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_GT(controls[i].rect.width, 0) << controls[i].name << " at " << dpi;
+        EXPECT_GT(controls[i].rect.height, 0) << controls[i].name << " at " << dpi;
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+          EXPECT_FALSE(Overlap(controls[i].rect, controls[j].rect))
+              << controls[i].name << " and " << controls[j].name << " at " << dpi;
+        }
+      }
+      const std::vector<LayoutRect> groups = {l.RadioGroup1, l.GroupBoxRootID, l.GroupBoxOptions,
+                                              l.GroupBoxTempDir, l.GroupBoxOutputFile};
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        for (std::size_t j = i + 1; j < groups.size(); ++j) {
+          EXPECT_FALSE(Overlap(groups[i], groups[j])) << i << " and " << j << " at " << dpi;
+        }
+      }
+      std::vector<LayoutRect> options = OptionRects(l, table);
+      options.push_back(l.ButtonListAuthors);
+      for (const LayoutRect& option : options) {
+        EXPECT_TRUE(Inside(option, l.GroupBoxOptions)) << dpi;
+        // Below the group's caption, as the other groups' contents are.
+        EXPECT_GE(option.y, l.GroupBoxOptions.y + ScaleForDpi(15, dpi)) << dpi;
+      }
+      // Nothing is cut: each part is as wide as its text and what it draws beside it asks.
+      const LayoutTextWidths text = TextWidths(dpi, kFittingItems, table);
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        const OptionLayout& placed = l.Options[i];
+        switch (table[i].Kind) {
+          case TOptionControlKind::Check:
+            EXPECT_GE(placed.Control.width, text.Options[i].Caption + ScaleForDpi(16, dpi));
+            break;
+          case TOptionControlKind::Choice:
+            EXPECT_GE(placed.Label.width, text.Options[i].Caption);
+            // the arrow button, at least a scroll bar's width, and the field's margins
+            EXPECT_GE(placed.Control.width, text.Options[i].Widest + ScaleForDpi(17 + 6, dpi));
+            break;
+          case TOptionControlKind::Edit:
+          case TOptionControlKind::File:
+            EXPECT_GE(placed.Label.width, text.Options[i].Caption);
+            EXPECT_EQ(placed.Control.width, ScaleForDpi(table[i].EditWidth, dpi));
+            break;
+        }
+        if (table[i].Kind == TOptionControlKind::File) {
+          EXPECT_GT(placed.Button.x, placed.Control.Right());
+          EXPECT_EQ(placed.Button.height, placed.Control.height);
+          EXPECT_EQ(placed.Button.width, ScaleForDpi(24, dpi));
+        }
       }
     }
-    const std::vector<LayoutRect> groups = {l.RadioGroup1, l.GroupBoxRootID, l.GroupBoxOptions,
-                                            l.GroupBoxTempDir, l.GroupBoxOutputFile};
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-      for (std::size_t j = i + 1; j < groups.size(); ++j) {
-        EXPECT_FALSE(Overlap(groups[i], groups[j])) << i << " and " << j << " at " << dpi;
-      }
-    }
-    std::vector<LayoutRect> options = OptionRects(l);
-    options.push_back(l.ButtonListAuthors);
-    for (const LayoutRect& option : options) {
-      EXPECT_TRUE(Inside(option, l.GroupBoxOptions)) << dpi;
-      // Below the group's caption, as the other groups' contents are.
-      EXPECT_GE(option.y, l.GroupBoxOptions.y + ScaleForDpi(15, dpi)) << dpi;
-    }
+  }
+}
+
+// More options than one row holds at the design width take a second row. The panel grows by
+// it, so that the roots keep their room; the rows stay as they are when the window is resized.
+TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
+  const FormLayout one = Layout(788, 626, 96);
+  const FormLayout two = Layout(788, 626, 96, kCrowdedOptions);
+  std::set<int> rows;
+  for (const OptionLayout& option : two.Options) rows.insert(option.Control.y);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(two.Options[0].Control.y, one.Options[0].Control.y);
+  EXPECT_EQ(two.Options[0].Control.x, one.Options[0].Control.x);
+  const int grown = two.GroupBoxOptions.height - one.GroupBoxOptions.height;
+  EXPECT_EQ(grown, 22 + 6);
+  EXPECT_EQ(two.Panel2.height, one.Panel2.height + grown);
+  EXPECT_EQ(two.GroupBoxRootID.height, one.GroupBoxRootID.height);
+  EXPECT_EQ(two.ButtonSelectRootID.height, one.ButtonSelectRootID.height);
+  EXPECT_EQ(two.Memo1.Bottom(), 626);
+
+  const FormLayout wide = Layout(1400, 626, 96, kCrowdedOptions);
+  EXPECT_EQ(wide.Panel2.height, two.Panel2.height);
+  for (std::size_t i = 0; i < two.Options.size(); ++i) {
+    EXPECT_EQ(wide.Options[i].Control.y, two.Options[i].Control.y) << i;
   }
 }
 
@@ -184,7 +270,7 @@ TEST(LayoutTest, ControlsSizedByTheirTextHoldTheirGlyphToo) {
     for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
       const bool check = kOptionControls[i].Kind == TOptionControlKind::Check;
       const LayoutRect& sized = check ? l.Options[i].Control : l.Options[i].Label;
-      EXPECT_GE(sized.width, text.Options[i] + (check ? glyph : 0))
+      EXPECT_GE(sized.width, text.Options[i].Caption + (check ? glyph : 0))
           << kOptionControls[i].Caption << " at " << dpi;
     }
   }

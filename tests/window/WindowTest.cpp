@@ -38,6 +38,8 @@ using testing_support::ScratchDir;
 constexpr int kEditMaxGap = OptionControlIdOf("--max-gap");
 constexpr int kLabelMaxGap = OptionLabelId(OptionControlIndex("--max-gap"));
 constexpr int kCheckRootFolders = OptionControlIdOf("--root-folders");
+constexpr int kListFormat = OptionControlIdOf("--format");
+constexpr int kLabelFormat = OptionLabelId(OptionControlIndex("--format"));
 
 constexpr const char* kCaption =
     "Varnel $Revision: 10 $ $Date: 2009-10-06 13:18:26 +0200 (Di, 06. Okt 2009) $";
@@ -208,6 +210,14 @@ class WindowTest : public ::testing::Test {
   bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
   void Click(int id) { SendMessageW(Item(id), BM_CLICK, 0, 0); }
 
+  // Picks an item of a drop-down list as a user does: the list then tells the window.
+  void Choose(int id, int item) {
+    SendMessageW(Item(id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Item(id)));
+    Pump();
+  }
+
   void AddRoot(const std::string& answer) {
     ScopedEnv browse("TCSIM_BROWSE", answer);
     Click(kButtonSelectRootID);
@@ -266,7 +276,10 @@ class WindowTest : public ::testing::Test {
   static std::vector<int> RunControls() {
     std::vector<int> ids = {kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs,
                             kEditOutputFilename, kButtonListAuthors};
-    for (std::size_t i = 0; i < kOptionControls.size(); ++i) ids.push_back(OptionControlId(i));
+    for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+      ids.push_back(OptionControlId(i));
+      if (kOptionControls[i].Kind == TOptionControlKind::File) ids.push_back(OptionButtonId(i));
+    }
     return ids;
   }
 
@@ -309,10 +322,13 @@ TEST_F(WindowTest, OpensWithItsCaptionControlsAndDesignSize) {
       {kLabelMaxGap, "Max gap (s):"},
       {kEditMaxGap, ""},
       {kCheckRootFolders, "Folder per root"},
+      {kLabelFormat, "Format:"},
+      {kListFormat, "Subversion dump"},
       {kButtonListAuthors, "List authors..."},
   };
   for (const auto& [id, caption] : captions) EXPECT_EQ(Text(id), caption) << id;
   EXPECT_EQ(SendMessageW(Item(kCheckRootFolders), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(Item(kListFormat), CB_GETCOUNT, 0, 0), 2);
   EXPECT_FALSE(Enabled(kButtonListAuthors));  // no root yet
   EXPECT_EQ(SendMessageW(Item(kRadioItemNormal), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(form_->Controller().Verbosity(), 1);
@@ -367,6 +383,55 @@ TEST_F(WindowTest, ControlsSizedByTheirTextShowItWhole) {
     EXPECT_GE(width(id), ideal.cx) << Text(id) << ", a text " << textWidth(id) << " wide";
   }
   for (int id : labels) EXPECT_GE(width(id), textWidth(id)) << Text(id);
+
+  // A drop-down list shows each item whole beside its arrow; its field is an edit box high.
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (kOptionControls[i].Kind != TOptionControlKind::Choice) continue;
+    HWND list = Item(OptionControlId(i));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(list, &info));
+    const WindowDC dc(list, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT item = 0; item < count; ++item) {
+      std::wstring text(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, item, 0)),
+                        L'\0');
+      SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+      SIZE size{};
+      GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+      EXPECT_GE(info.rcItem.right - info.rcItem.left, size.cx) << FromWide(text.c_str());
+    }
+    RECT field{};
+    GetWindowRect(list, &field);
+    RECT edit{};
+    GetWindowRect(Item(kEditTmpDir), &edit);
+    EXPECT_EQ(field.bottom - field.top, edit.bottom - edit.top);
+  }
+
+  // The Options group holds its controls whole, none over another.
+  const auto rectOf = [&](HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+  };
+  std::vector<HWND> parts = {Item(kButtonListAuthors)};
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    for (const int id : {OptionControlId(i), OptionLabelId(i), OptionButtonId(i)}) {
+      if (HWND part = Item(id)) parts.push_back(part);
+    }
+  }
+  const RECT group = rectOf(Item(kGroupBoxOptions));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const RECT a = rectOf(parts[i]);
+    EXPECT_TRUE(a.left >= group.left && a.top >= group.top && a.right <= group.right &&
+                a.bottom <= group.bottom)
+        << GetWindowTextUtf8(parts[i]);
+    for (std::size_t j = i + 1; j < parts.size(); ++j) {
+      const RECT b = rectOf(parts[j]);
+      EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+          << GetWindowTextUtf8(parts[i]) << " and " << GetWindowTextUtf8(parts[j]);
+    }
+  }
 }
 
 TEST_F(WindowTest, StartIsUnavailableWithoutRootsAndAddingThemEnablesIt) {
@@ -691,6 +756,32 @@ TEST_F(WindowTest, ARunDisablesTheOptionsAndShowsItsProgressInTheCaption) {
       << captionDuringRun;
   EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
   ExpectIdleControls();
+}
+
+// The default output file follows the format chosen; a name the user gave stays as it is.
+TEST_F(WindowTest, ChoosingGitMakesTheDefaultOutputAStreamAndTheRunWritesOne) {
+  OpenForm();
+  const std::string dump = tempDir_ + "\\project.svndump";
+  const std::string stream = tempDir_ + "\\project.fast-import";
+  EXPECT_EQ(Text(kEditOutputFilename), dump);
+  SetOutputFile(OutputFile());
+  Choose(kListFormat, 1);
+  EXPECT_EQ(Text(kListFormat), "Git fast-import");
+  EXPECT_EQ(Text(kEditOutputFilename), OutputFile());
+  Choose(kListFormat, 0);
+  SetOutputFile(dump);
+  Choose(kListFormat, 1);
+  EXPECT_EQ(Text(kEditOutputFilename), stream);
+  Choose(kListFormat, 0);
+  EXPECT_EQ(Text(kEditOutputFilename), dump);
+  Choose(kListFormat, 1);
+
+  AddRoot("1");
+  RunConversion();
+  EXPECT_EQ(form_->Controller().Options().Settings.Format, TOutputFormat::GitFastImport);
+  EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
+  EXPECT_EQ(testing_support::ReadFile(stream).rfind("feature done\n", 0), 0u);
+  EXPECT_FALSE(platform::FileExists(dump));
 }
 
 TEST_F(WindowTest, AnInvalidMaxGapIsRefusedWithoutARun) {
