@@ -7,9 +7,11 @@
 #      into; and the check-out floor (bench/checkout_floor.cpp): each revision's bytes
 #      written to a file, read back into one output and the file deleted. Loading alone
 #      (--list-authors) is timed too, so that the check-outs can be set against the floor
-#      apart from it.
+#      apart from it. The same run with every proof on (--verify --checksums --audit) is
+#      timed in each round beside the plain one.
 #   2. a history holding one 3 GiB file (sparse source): time and peak memory.
-# Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; peak RSS of the
+# Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; with the proofs
+# at most 1.15 x the plain run; peak RSS of the
 # 3 GiB conversion under 100 MiB. The ratios are given of the medians and, steadier on a
 # machine whose speed drifts, as the median of the ratios within each round.
 #   bench/bench_dump.sh [gen_repository.py options...]
@@ -93,6 +95,10 @@ for round in $(seq "$rounds"); do
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/varnel.svndump" \
     --temp "$work/temp" --verbosity 0 >/dev/null
   sync
+  /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli proofs.$round" env \
+    TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/proofs.svndump" \
+    --temp "$work/temp" --verbosity 0 --verify --checksums --audit "$work/audit.tsv" >/dev/null
+  sync
   /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli loading.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --list-authors --verbosity 0 \
     >/dev/null
@@ -105,7 +111,7 @@ for round in $(seq "$rounds"); do
     >/dev/null
 done
 echo "medians of $rounds rounds:"
-for name in varnel-cli "varnel-cli loading" "svnadmin dump" floor; do
+for name in varnel-cli "varnel-cli proofs" "varnel-cli loading" "svnadmin dump" floor; do
   for round in $(seq "$rounds"); do cat "$work/$name.$round"; done | sort -n |
     sed -n "$(((rounds + 1) / 2))p" > "$work/$name.time"
   show "$name" "$(cat "$work/$name.time")"
@@ -129,11 +135,18 @@ middle=$(((rounds + 1) / 2))
 echo "by round  varnel / svnadmin dump = $(cut -d' ' -f1 "$work/round-ratios" | sort -n |
   sed -n "${middle}p"), varnel / floor = $(cut -d' ' -f2 "$work/round-ratios" | sort -n |
   sed -n "${middle}p") (medians of the ratios within each round)"
+for round in $(seq "$rounds"); do
+  awk -v v="$(cut -d' ' -f1 "$work/varnel-cli.$round")" \
+    -v p="$(cut -d' ' -f1 "$work/varnel-cli proofs.$round")" 'BEGIN { printf "%.3f\n", p / v }'
+done | sort -n | sed -n "${middle}p" > "$work/proof-ratio"
+echo "proofs    varnel --verify --checksums --audit / plain = $(cat "$work/proof-ratio")" \
+  "(target <= 1.15; median of the ratios within each round)"
 awk -v v="$(seconds_of varnel-cli)" -v l="$(seconds_of "varnel-cli loading")" \
   -v f="$(seconds_of floor)" 'BEGIN {
   printf "check-outs alone (loading taken off): varnel / floor = %.2f (elapsed)\n",
     (f > 0 ? (v - l) / f : 0) }'
-rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump"
+rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" "$work/varnel.svndump" \
+  "$work/proofs.svndump" "$work/audit.tsv"
 
 if [ -n "${BENCH_SKIP_BIG:-}" ]; then exit 0; fi
 echo "== one 3 GiB file"

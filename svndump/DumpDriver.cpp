@@ -240,13 +240,14 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
     }
     output.Close();
     if (walk) walk->CountWritten();
+    bool complete = walked;
     if (walked && checkOutArea && checkOutArea->MissingProducts() > 0) {
       LogLine(data, 0,
               std::to_string(checkOutArea->MissingProducts()) +
                   " file revisions were checked out without leaving their file");
-      return false;
+      complete = false;
     }
-    return walked;
+    return data.Check.Finish(data) && complete;
   } catch (const DumpDifference& e) {
     LogLine(data, 0,
             "Cannot continue " + fileName +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/Crc32.h"
 #include "platform/Files.h"
 #include "svndump/KeptComparison.h"
 
@@ -70,7 +71,7 @@ void TDumpStream::Write(const void* data, std::size_t size) {
   WriteThrough(data, size);
 }
 
-void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size) {
+void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size, TCrc32* crc) {
   std::uint64_t copied = 0;
   while (copied < size) {
     if (used_ == buffer_.size()) Flush();
@@ -80,6 +81,7 @@ void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size) {
       throw platform::FileError("cannot read file '" + source.Path() + "' whole: it ended after " +
                                 std::to_string(copied) + " of " + std::to_string(size) + " bytes");
     }
+    if (crc != nullptr) crc->Update(buffer_.data() + used_, got);
     // While comparing, the buffer only carries the bytes to their comparison.
     if (kept_) {
       kept_->Compare(buffer_.data() + used_, got);
