@@ -89,8 +89,9 @@ const std::array kOptions = {
     },
     TOptionInfo{
         .Name = "--verify",
-        .Help = "hold every check-out against the size and CRC that the client\n"
-                "reports for it; a difference is named, and the run ends as failed",
+        .Help = "hold every check-out against the size and CRC that the\n"
+                "client reports for it; a difference is named, and the run\n"
+                "ends as failed",
         .Store = [](TRunOptions& o, V) { o.Settings.Verify = true; },
     },
     TOptionInfo{
@@ -104,8 +105,8 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "FILE",
         .Requirement = "a file name",
-        .Help = "write a table (tab-separated) of where every file revision and\n"
-                "label went, and what became of it",
+        .Help = "write a table (tab-separated) of where every file revision\n"
+                "and label went, and what became of it",
         .Store = [](TRunOptions& o, V v) { o.Settings.AuditFile = v.Text; },
     },
     TOptionInfo{

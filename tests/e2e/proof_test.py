@@ -102,6 +102,11 @@ def verify_cases(checks, cli, work):
             r["reportedCrc"] = crc_of(r) ^ 0xFFFFFFFF
         alter(12, 120, reportedSize=99)(repo)
 
+    def too_few(repo):
+        del repo["files"][1:]
+        for _, r in revisions_of(repo):
+            r["reportedCrc"] = 7
+
     crc_a12 = zlib.crc32(b"alpha two\n")
     cases = [
         ("size", alter(10, 101, reportedSize=99),
@@ -116,6 +121,12 @@ def verify_cases(checks, cli, work):
         ("other kind of CRC", other_kind,
          [CRC_NOTE, "The check-out of $/P/s/c.txt revision 1.1 (ID 120) holds 6 bytes where the "
           "client reports 99", "1 " + COUNT_LINE], 1),
+        # Fewer check-outs than the sample: another kind of sum cannot be told from damage.
+        ("too few check-outs to judge the CRC", too_few,
+         ["The check-out of $/P/s/a.txt revision 1.%d (ID %d) has the CRC-32 0x%08X where the "
+          "client reports 0x00000007" % (n + 1, 100 + n, zlib.crc32(text))
+          for n, text in enumerate((b"alpha one\n", b"alpha two\n", b"alpha three\n"))] +
+         ["3 " + COUNT_LINE], 1),
         ("all agree", lambda repo: None, [], 0),
     ]
     for name, change, expected, status in cases:
@@ -131,8 +142,9 @@ def verify_cases(checks, cli, work):
                       "verify %s: exit %d, expected %d" % (name, run.rc, status), run)
         summary = [l for l in run.lines if l.startswith("Wrote ")]
         kind = "sizes (its CRC is not a CRC-32)" if CRC_NOTE in expected else "sizes and CRC-32s"
-        checks.expect(summary and "verified 6 check-outs against the client's " + kind in
-                      summary[0], "verify %s: summary %r" % (name, summary), run)
+        said = "verified %d check-outs against the client's %s" % (len(revisions_of(repo)), kind)
+        checks.expect(summary and said in summary[0],
+                      "verify %s: summary %r" % (name, summary), run)
         every_revision_loaded(checks, "verify " + name, repo, output, folder, run)
 
 

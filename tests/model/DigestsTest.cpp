@@ -22,7 +22,7 @@ const Vector kVectors[] = {
     {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6",
      "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
     {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21",
-     "34aa973cd4c4daa4f61eeb2bdbfad27316534016"},
+     "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
 };
 
 TEST(DigestsTest, KnownVectorsWholeAndInPieces) {
