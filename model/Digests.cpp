@@ -31,11 +31,7 @@ std::string HexOf(const std::array<std::uint32_t, N>& words, bool bigEndian) {
   return hex;
 }
 
-// MD5's per-step shifts and sines (RFC 1321).
-constexpr int kMd5Shift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                               5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                               4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                               6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+// MD5's per-step sines (RFC 1321).
 constexpr std::uint32_t kMd5Sine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
@@ -91,31 +87,46 @@ void TBlockDigest<Derived, BigEndian>::Pad() {
 template class TBlockDigest<TMd5, false>;
 template class TBlockDigest<TSha1, true>;
 
+// The four rounds spelled out step by step: a loop that picks the function and the word for
+// each step costs about three times as much, and the dump's texts pass through here whole.
 void TMd5::Compress(const unsigned char* block) {
   std::uint32_t m[16];
   for (int i = 0; i < 16; ++i) m[i] = LoadLittle(block + 4 * i);
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (int i = 0; i < 64; ++i) {
-    std::uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) % 16;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) % 16;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) % 16;
-    }
-    const std::uint32_t next = b + RotateLeft(a + f + kMd5Sine[i] + m[g], kMd5Shift[i]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
+  const auto step = [](auto f, std::uint32_t& w, std::uint32_t x, std::uint32_t y, std::uint32_t z,
+                       std::uint32_t word, std::uint32_t sine,
+                       int shift) { w = x + RotateLeft(w + f(x, y, z) + word + sine, shift); };
+  const auto F = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return z ^ (x & (y ^ z));
+  };
+  const auto G = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return y ^ (z & (x ^ y));
+  };
+  const auto H = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; };
+  const auto I = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); };
+  for (int i = 0; i < 16; i += 4) {
+    step(F, a, b, c, d, m[i], kMd5Sine[i], 7);
+    step(F, d, a, b, c, m[i + 1], kMd5Sine[i + 1], 12);
+    step(F, c, d, a, b, m[i + 2], kMd5Sine[i + 2], 17);
+    step(F, b, c, d, a, m[i + 3], kMd5Sine[i + 3], 22);
+  }
+  for (int i = 16; i < 32; i += 4) {
+    step(G, a, b, c, d, m[(5 * i + 1) % 16], kMd5Sine[i], 5);
+    step(G, d, a, b, c, m[(5 * i + 6) % 16], kMd5Sine[i + 1], 9);
+    step(G, c, d, a, b, m[(5 * i + 11) % 16], kMd5Sine[i + 2], 14);
+    step(G, b, c, d, a, m[(5 * i + 16) % 16], kMd5Sine[i + 3], 20);
+  }
+  for (int i = 32; i < 48; i += 4) {
+    step(H, a, b, c, d, m[(3 * i + 5) % 16], kMd5Sine[i], 4);
+    step(H, d, a, b, c, m[(3 * i + 8) % 16], kMd5Sine[i + 1], 11);
+    step(H, c, d, a, b, m[(3 * i + 11) % 16], kMd5Sine[i + 2], 16);
+    step(H, b, c, d, a, m[(3 * i + 14) % 16], kMd5Sine[i + 3], 23);
+  }
+  for (int i = 48; i < 64; i += 4) {
+    step(I, a, b, c, d, m[(7 * i) % 16], kMd5Sine[i], 6);
+    step(I, d, a, b, c, m[(7 * i + 7) % 16], kMd5Sine[i + 1], 10);
+    step(I, c, d, a, b, m[(7 * i + 14) % 16], kMd5Sine[i + 2], 15);
+    step(I, b, c, d, a, m[(7 * i + 21) % 16], kMd5Sine[i + 3], 21);
   }
   state_[0] += a;
   state_[1] += b;
@@ -128,33 +139,38 @@ std::string TMd5::Hex() {
   return HexOf(state_, false);
 }
 
+// As MD5's: four loops of twenty steps, the schedule kept in a ring of sixteen words.
 void TSha1::Compress(const unsigned char* block) {
-  std::uint32_t w[80];
+  std::uint32_t w[16];
   for (int i = 0; i < 16; ++i) w[i] = LoadBig(block + 4 * i);
-  for (int i = 16; i < 80; ++i) w[i] = RotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
-  for (int i = 0; i < 80; ++i) {
-    std::uint32_t f, k;
-    if (i < 20) {
-      f = (b & c) | (~b & d);
-      k = 0x5A827999u;
-    } else if (i < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1u;
-    } else if (i < 60) {
-      f = (b & c) | (b & d) | (c & d);
-      k = 0x8F1BBCDCu;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6u;
+  const auto word = [&w](int i) {
+    if (i < 16) return w[i];
+    const std::uint32_t next =
+        RotateLeft(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    w[i & 15] = next;
+    return next;
+  };
+  const auto rounds = [&](int from, auto f, std::uint32_t k) {
+    for (int i = from; i < from + 20; ++i) {
+      const std::uint32_t next = RotateLeft(a, 5) + f(b, c, d) + e + k + word(i);
+      e = d;
+      d = c;
+      c = RotateLeft(b, 30);
+      b = a;
+      a = next;
     }
-    const std::uint32_t next = RotateLeft(a, 5) + f + e + k + w[i];
-    e = d;
-    d = c;
-    c = RotateLeft(b, 30);
-    b = a;
-    a = next;
-  }
+  };
+  rounds(
+      0, [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); },
+      0x5A827999u);
+  rounds(
+      20, [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }, 0x6ED9EBA1u);
+  rounds(
+      40, [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); },
+      0x8F1BBCDCu);
+  rounds(
+      60, [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }, 0xCA62C1D6u);
   state_[0] += a;
   state_[1] += b;
   state_[2] += c;
