@@ -247,6 +247,39 @@ def audit_cases(checks, cli, work, seeds):
                                                            copies))
 
 
+def audit_outcomes(checks, cli, work):
+    """Every outcome but the mismatches (which the verify cases see) in one run that fails."""
+    repo = repository()
+    for f, r in revisions_of(repo):
+        if r["id"] == 102:
+            r["writtenAs"] = ""
+        if r["id"] == 111:
+            r["checkOutError"] = -1001
+    # Letter case folded onto the path a.txt holds already.
+    repo["files"].append({"id": 13, "parent": 2, "name": "A.TXT", "revisions": [
+        {"id": 130, "name": "1.1", "author": "bob", "comments": "caps",
+         "time": "2010-01-01T12:00:00", "text": "caps\n"}]})
+    folder = os.path.join(work, "audit outcomes")
+    audit = os.path.join(folder, "audit.tsv")
+    run, _, _ = convert(cli, work, "audit outcomes", repo, ["--audit", audit])
+    checks.expect(run.rc == 1 and run.outcome_lines() == [WRITE_FAILED],
+                  "audit outcomes: the run did not fail", run)
+    if not os.path.exists(audit):
+        checks.expect(False, "audit outcomes: no audit after a failed run", run)
+        return
+    found = {(row["Kind"], row["Revision ID"] or row["Name"]): (row["Outcome"], row["Held in"])
+             for row in read_audit(audit)}
+    expected = {("file revision", "100"): ("written", "1"),
+                ("file revision", "110"): ("written", "1"),
+                ("file revision", "130"): ("written under another name", "2"),
+                ("file revision", "101"): ("written", "3"),
+                ("file revision", "102"): ("no file produced", "4"),
+                ("label", "L1"): ("written", "5"),
+                ("file revision", "111"): ("check-out failed", ""),
+                ("file revision", "120"): ("not reached", "")}
+    checks.expect(found == expected, "audit outcomes: %r, expected %r" % (found, expected), run)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
@@ -259,6 +292,7 @@ def main():
         verify_cases(checks, cli, work)
         checksum_cases(checks, cli, work)
         audit_cases(checks, cli, work, range(1, args.seeds + 1))
+        audit_outcomes(checks, cli, work)
     for failure in checks.failures:
         print("FAIL " + failure)
     print("proof: %d failures" % len(checks.failures))
