@@ -109,7 +109,7 @@ std::string WriteAuditFile(const TCallbackData& data, const std::string& path) {
     }
     file.Write(text.data(), text.size());
     file.Close();
-    platform::ReplaceFile(temporary, path);
+    platform::RenameOver(temporary, path);
   } catch (const platform::FileError& e) {
     std::string ignored;
     platform::DeleteFileForced(temporary, ignored);

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+// x86 processors since about 2017 compute SHA-1 in hardware, several times faster than the
+// portable rounds; which one runs is decided once, by what the processor says it has.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VARNEL_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -41,6 +49,64 @@ constexpr std::uint32_t kMd5Sine[64] = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+#ifdef VARNEL_SHA_INSTRUCTIONS
+bool ProcessorHasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool ssse3 = (c & (1u << 9)) != 0;
+  const bool sse41 = (c & (1u << 19)) != 0;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return ssse3 && sse41 && (b & (1u << 29)) != 0;
+}
+
+// One block with the SHA extensions: twenty groups of four rounds, the message schedule in
+// four registers that take turns (Intel's published pattern).
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressWithShaInstructions(
+    std::uint32_t* state, const unsigned char* block) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  const __m128i abcdSaved = abcd;
+  __m128i e[2] = {_mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0), _mm_setzero_si128()};
+  const __m128i eSaved = e[0];
+  __m128i m[4];
+  // Unrolled whole, the registers' turns become fixed and the switch goes away.
+#pragma GCC unroll 20
+  for (int g = 0; g < 20; ++g) {
+    __m128i& word = m[g % 4];
+    if (g < 4) {
+      word = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * g)),
+                              byteSwap);
+    }
+    __m128i& current = e[g % 2];
+    current = g == 0 ? _mm_add_epi32(current, word) : _mm_sha1nexte_epu32(current, word);
+    e[(g + 1) % 2] = abcd;
+    if (g >= 3) m[(g + 1) % 4] = _mm_sha1msg2_epu32(m[(g + 1) % 4], word);
+    switch (g / 5) {
+      case 0:
+        abcd = _mm_sha1rnds4_epu32(abcd, current, 0);
+        break;
+      case 1:
+        abcd = _mm_sha1rnds4_epu32(abcd, current, 1);
+        break;
+      case 2:
+        abcd = _mm_sha1rnds4_epu32(abcd, current, 2);
+        break;
+      default:
+        abcd = _mm_sha1rnds4_epu32(abcd, current, 3);
+        break;
+    }
+    if (g >= 1) m[(g + 3) % 4] = _mm_sha1msg1_epu32(m[(g + 3) % 4], word);
+    if (g >= 2) m[(g + 2) % 4] = _mm_xor_si128(m[(g + 2) % 4], word);
+  }
+  e[0] = _mm_sha1nexte_epu32(e[0], eSaved);
+  abcd = _mm_shuffle_epi32(_mm_add_epi32(abcd, abcdSaved), 0x1B);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), abcd);
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e[0], 3));
+}
+
+bool useShaInstructions = ProcessorHasShaInstructions();
+#endif
 
 }  // namespace
 
@@ -141,6 +207,12 @@ std::string TMd5::Hex() {
 
 // As MD5's: four loops of twenty steps, the schedule kept in a ring of sixteen words.
 void TSha1::Compress(const unsigned char* block) {
+#ifdef VARNEL_SHA_INSTRUCTIONS
+  if (useShaInstructions) {
+    CompressWithShaInstructions(state_.data(), block);
+    return;
+  }
+#endif
   std::uint32_t w[16];
   for (int i = 0; i < 16; ++i) w[i] = LoadBig(block + 4 * i);
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
@@ -176,6 +248,14 @@ void TSha1::Compress(const unsigned char* block) {
   state_[2] += c;
   state_[3] += d;
   state_[4] += e;
+}
+
+void TSha1::UseProcessorInstructions(bool use) {
+#ifdef VARNEL_SHA_INSTRUCTIONS
+  useShaInstructions = use && ProcessorHasShaInstructions();
+#else
+  (void)use;
+#endif
 }
 
 std::string TSha1::Hex() {

@@ -35,6 +35,9 @@ class TSha1 : public TBlockDigest<TSha1, true> {
  public:
   std::string Hex();
   void Compress(const unsigned char* block);
+  // Whether the processor's SHA instructions are used where it has them (they are, unless a
+  // test asks for the portable rounds to check them as well).
+  static void UseProcessorInstructions(bool use);
 
  private:
   std::array<std::uint32_t, 5> state_ = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u,

@@ -280,7 +280,7 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
   return true;
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
+void RenameOver(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) Fail("replace file", to, errno);
 }
 

@@ -25,21 +25,28 @@ const Vector kVectors[] = {
      "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
 };
 
+// SHA-1 twice: with the processor's instructions where it has them, and with the portable
+// rounds.
 TEST(DigestsTest, KnownVectorsWholeAndInPieces) {
-  for (const Vector& v : kVectors) {
-    for (const std::size_t piece :
-         {v.input.size() + 1, std::size_t{1}, std::size_t{63}, std::size_t{997}}) {
-      TMd5 md5;
-      TSha1 sha1;
-      for (std::size_t at = 0; at < v.input.size(); at += piece) {
-        const std::string part = v.input.substr(at, piece);
-        md5.Update(part.data(), part.size());
-        sha1.Update(part.data(), part.size());
+  for (const bool instructions : {true, false}) {
+    TSha1::UseProcessorInstructions(instructions);
+    SCOPED_TRACE(instructions ? "processor's SHA instructions if any" : "portable rounds");
+    for (const Vector& v : kVectors) {
+      for (const std::size_t piece :
+           {v.input.size() + 1, std::size_t{1}, std::size_t{63}, std::size_t{997}}) {
+        TMd5 md5;
+        TSha1 sha1;
+        for (std::size_t at = 0; at < v.input.size(); at += piece) {
+          const std::string part = v.input.substr(at, piece);
+          md5.Update(part.data(), part.size());
+          sha1.Update(part.data(), part.size());
+        }
+        EXPECT_EQ(md5.Hex(), v.md5) << v.input.size() << " bytes in pieces of " << piece;
+        EXPECT_EQ(sha1.Hex(), v.sha1) << v.input.size() << " bytes in pieces of " << piece;
       }
-      EXPECT_EQ(md5.Hex(), v.md5) << v.input.size() << " bytes in pieces of " << piece;
-      EXPECT_EQ(sha1.Hex(), v.sha1) << v.input.size() << " bytes in pieces of " << piece;
     }
   }
+  TSha1::UseProcessorInstructions(true);
 }
 
 }  // namespace
