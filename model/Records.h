@@ -7,17 +7,6 @@
 // Timestamps are packed MS-DOS dates and times (date in the high 16 bits, two-second
 // resolution); compared as unsigned integers they order by time (ComparePackedTimes).
 
-// A packed time's fields as they stand, unchecked: a client may deliver any bits.
-struct TUnpackedTime {
-  int Year, Month, Day, Hours, Minutes, Seconds;
-};
-inline TUnpackedTime UnpackTime(std::int32_t timestamp) {
-  const auto packed = static_cast<std::uint32_t>(timestamp);
-  return {1980 + static_cast<int>(packed >> 25),   static_cast<int>((packed >> 21) & 0x0F),
-          static_cast<int>((packed >> 16) & 0x1F), static_cast<int>((packed >> 11) & 0x1F),
-          static_cast<int>((packed >> 5) & 0x3F),  static_cast<int>(packed & 0x1F) * 2};
-}
-
 struct TTCFolderRecord {
   std::string Name;
   std::string TCPath;

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "model/Records.h"
-
 void WriteDumpString(TDumpStream& stream, const std::string& text) { stream.Write(text); }
 
 void TSVNPropertyRecord::AddProperty(const std::string& key, const std::string& value) {
@@ -59,7 +57,13 @@ int DaysInMonth(int year, int month) {
 }  // namespace
 
 std::string FormatSvnDate(std::int32_t timestamp) {
-  const auto [year, month, day, hours, minutes, seconds] = UnpackTime(timestamp);
+  const auto packed = static_cast<std::uint32_t>(timestamp);
+  const int year = 1980 + static_cast<int>(packed >> 25);
+  const int month = static_cast<int>((packed >> 21) & 0x0F);
+  const int day = static_cast<int>((packed >> 16) & 0x1F);
+  const int hours = static_cast<int>((packed >> 11) & 0x1F);
+  const int minutes = static_cast<int>((packed >> 5) & 0x3F);
+  const int seconds = static_cast<int>(packed & 0x1F) * 2;
 
   const bool valid = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
                      hours <= 23 && minutes <= 59 && seconds <= 59;
