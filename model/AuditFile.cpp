@@ -37,11 +37,13 @@ std::string Cell(const std::string& text) {
   return cell;
 }
 
+// The packed fields as they stand (Records.h), unchecked: a client may deliver any bits.
 std::string TimeCell(std::int32_t timestamp) {
-  const TUnpackedTime t = UnpackTime(timestamp);
+  const auto packed = static_cast<std::uint32_t>(timestamp);
   char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hours,
-                t.Minutes, t.Seconds);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (packed >> 25),
+                (packed >> 21) & 0x0F, (packed >> 16) & 0x1F, (packed >> 11) & 0x1F,
+                (packed >> 5) & 0x3F, (packed & 0x1F) * 2);
   return text;
 }
 
