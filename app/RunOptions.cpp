@@ -210,9 +210,15 @@ std::string OptionsSynopsis(const std::string& program) {
   std::string text;
   std::string line = lead;
   for (const TOptionInfo& option : kOptions) {
-    std::string item = option.Synopsis ? option.Synopsis : "[" + std::string(option.Name);
-    if (!option.Synopsis)
-      item += option.ValueName ? std::string(" ") + option.ValueName + "]" : "]";
+    std::string item;
+    if (option.Synopsis) {
+      item = option.Synopsis;
+    } else {
+      // Appended piece by piece: GCC 12 mistakes a prepended literal for an overlapping copy.
+      item.append("[").append(option.Name);
+      if (option.ValueName) item.append(" ").append(option.ValueName);
+      item.append("]");
+    }
     // The options go on below the first, lined up with it.
     if (line.size() > lead.size() && line.size() + 1 + item.size() > kLineWidth) {
       text += line + "\n";
@@ -227,8 +233,9 @@ std::string OptionsHelp() {
   std::string text;
   const std::string indent(kHelpColumn, ' ');
   for (const TOptionInfo& option : kOptions) {
-    std::string lead = "  " + std::string(option.Name);
-    if (option.ValueName) lead += std::string(" ") + option.ValueName;
+    std::string lead = "  ";
+    lead.append(option.Name);
+    if (option.ValueName) lead.append(" ").append(option.ValueName);
     // A name too long for the first column gets a line of its own.
     lead += lead.size() < kHelpColumn ? std::string(kHelpColumn - lead.size(), ' ') : "\n" + indent;
     const std::string help =

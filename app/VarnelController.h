@@ -72,8 +72,6 @@ class VarnelController {
   // text that failed is returned, for the front end to say so in its own words.
   std::optional<TOptionText> TakeRunOptions(const std::vector<TOptionText>& given);
   const TRunOptions& Options() const { return options_; }
-  // The settings of the next run; off by default.
-  TRunSettings& Settings() { return data_.Settings; }
 
   // Starts a run, or, during one, asks it to stop. After a failed TCVcsInitialize a run
   // logs that failure again and ends as "Loading TC data failed".

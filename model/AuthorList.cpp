@@ -1,29 +1,17 @@
 #include "model/AuthorList.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string_view>
 #include <unordered_set>
 
-#include "model/Ordering.h"
 #include "platform/Text.h"
 
 namespace {
 
-// "yyyy-mm-dd hh:mm:ss" of a packed timestamp, whatever its fields hold.
-std::string DateText(std::int32_t timestamp) {
-  const auto packed = static_cast<std::uint32_t>(timestamp);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (packed >> 25),
-                (packed >> 21) & 0x0F, (packed >> 16) & 0x1F, (packed >> 11) & 0x1F,
-                (packed >> 5) & 0x3F, (packed & 0x1F) * 2);
-  return text;
-}
-
-std::string Figures(std::int64_t revisions, std::int32_t first, std::int32_t last) {
+std::string Figures(std::int64_t revisions, TPackedTime first, TPackedTime last) {
   return std::to_string(revisions) + " file revision" + (revisions == 1 ? "" : "s") + ", " +
-         DateText(first) + " to " + DateText(last);
+         first.Text() + " to " + last.Text();
 }
 
 // A name as a log line shows it, line breaks and NULs spelled out.
@@ -56,9 +44,8 @@ std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data) {
       entry.First = entry.Last = revision->Timestamp;
     }
     ++entry.FileRevisions;
-    // Packed times order unsigned: 2044 and later come after 1980.
-    if (ComparePackedTimes(revision->Timestamp, entry.First) < 0) entry.First = revision->Timestamp;
-    if (ComparePackedTimes(revision->Timestamp, entry.Last) > 0) entry.Last = revision->Timestamp;
+    entry.First = std::min(entry.First, revision->Timestamp);
+    entry.Last = std::max(entry.Last, revision->Timestamp);
   }
   std::vector<TAuthorEntry> authors;
   authors.reserve(byUser.size());
@@ -114,11 +101,11 @@ std::vector<std::string> AuthorMapNotes(const std::vector<TAuthorEntry>& authors
 
 std::vector<std::string> AuthorSummaryLines(const std::vector<TAuthorEntry>& authors) {
   std::int64_t total = 0;
-  std::int32_t first = 0;
-  std::int32_t last = 0;
+  TPackedTime first;
+  TPackedTime last;
   for (const TAuthorEntry& entry : authors) {
-    if (total == 0 || ComparePackedTimes(entry.First, first) < 0) first = entry.First;
-    if (total == 0 || ComparePackedTimes(entry.Last, last) > 0) last = entry.Last;
+    if (total == 0 || entry.First < first) first = entry.First;
+    if (total == 0 || entry.Last > last) last = entry.Last;
     total += entry.FileRevisions;
   }
   std::vector<std::string> lines;

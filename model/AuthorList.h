@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "model/Mappings.h"
+#include "model/PackedTime.h"
 #include "model/TCallbackData.h"
 
 struct TAuthorEntry {
   std::string User;
   std::string Mapped;  // the current mapping, or the user name itself
   std::int64_t FileRevisions = 0;
-  std::int32_t First = 0;  // packed timestamps of the user's oldest and newest file revision
-  std::int32_t Last = 0;
+  TPackedTime First;  // the user's oldest and newest file revision
+  TPackedTime Last;
 };
 
 // One entry per user of FileRevisions, sorted by user name (bytewise).

@@ -5,7 +5,6 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "tcclient/TCDirectIntf.h"
-#include "tcclient/TCIntf.h"
 #include "tcclient/TCVcsUtils.h"
 
 namespace {
@@ -17,8 +16,6 @@ constexpr std::uint8_t kCheckOutWithoutLock = 0;
 constexpr std::uint8_t kOverwriteExistingFile = 1;
 constexpr std::uint32_t kCheckOutFlagsBit0 = 1;
 
-std::string Flag(std::uint8_t value) { return value ? "-1" : "0"; }
-
 void LogCheckOutInfo(const TCallbackData& data, const TTCCheckOutInfo& info) {
   LogLine(data, 3, "coinfo.Comments=" + CheckOutText(info.Comments));
   LogLine(data, 3, "coinfo.Extra=" + CheckOutText(info.Extra));
@@ -26,8 +23,8 @@ void LogCheckOutInfo(const TCallbackData& data, const TTCCheckOutInfo& info) {
   LogLine(data, 3, "coinfo.LocalPath=" + CheckOutText(info.LocalPath));
   LogLine(data, 3, "coinfo.VersionID=" + std::to_string(info.VersionID));
   LogLine(data, 3, "coinfo.AssignVersionID=" + std::to_string(info.AssignVersionID));
-  LogLine(data, 3, "coinfo.Overwrite=" + Flag(info.Overwrite));
-  LogLine(data, 3, "coinfo.Lock=" + Flag(info.Lock));
+  LogLine(data, 3, "coinfo.Overwrite=" + BooleanText(info.Overwrite));
+  LogLine(data, 3, "coinfo.Lock=" + BooleanText(info.Lock));
 }
 
 }  // namespace
@@ -42,26 +39,35 @@ bool MatchesCheckOutName(const std::string& fileName, const std::string& entryNa
   return platform::UpperCase(entryName).starts_with(platform::UpperCase(stem));
 }
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
+bool IsCheckedOutFileItself(const std::string& fileName, const std::string& entryName) {
+  // The same case rule as MatchesCheckOutName: an entry that one takes for the file's and the
+  // other not would be written under its own name and the file counted as missing.
+  return entryName == fileName || platform::UpperCase(entryName) == platform::UpperCase(fileName);
 }
 
-TCheckOutRecord::TCheckOutRecord() : info_(NewCheckOutInfo()) {}
+TCheckOutRecord::TCheckOutRecord() : owner_(std::make_unique<CheckOutInfoHolder>()) {}
 
-TCheckOutRecord::~TCheckOutRecord() { FreeCheckOutInfo(info_); }
+TCheckOutRecord::~TCheckOutRecord() = default;
+
+TTCCheckOutInfo& TCheckOutRecord::Info() { return *owner_->get(); }
 
 TCheckOutArea::TCheckOutArea(TCallbackData& data) : data_(data) {
   folders_.push_back(std::make_unique<platform::PrivateFolder>(data.TempDir));
 }
 
-TCheckOutArea::~TCheckOutArea() = default;
+TCheckOutArea::~TCheckOutArea() {
+  for (const auto& folder : folders_) {
+    try {
+      folder->Remove();
+    } catch (const platform::FileError& e) {
+      try {
+        LogLine(data_, 0, std::string(e.what()) + "; it is left behind");
+      } catch (...) {
+        // A host that cannot take the line cannot be told.
+      }
+    }
+  }
+}
 
 void TCheckOutArea::Empty() {
   try {
@@ -111,11 +117,9 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   std::uint32_t revisionId = 0;
   const std::int32_t code = VcsCheckOutFile(revision.ParentID, &revisionId, &coinfo);
   if (code != 0) {
-    std::string text;
-    TCVcsErrorString(code, text);
-    LogLine(data_, 0,
-            kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name +
-                " failed: " + std::to_string(code) + " " + text);
+    LogClientFailure(
+        data_,
+        kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name + " failed: ", code);
     return false;
   }
   if (revisionId != 0 && revisionId != revision.ID) {
@@ -140,7 +144,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
     }
     std::string path = platform::JoinPath(folder, entry.name);
     // The repository's spelling names the node of the file itself.
-    const bool isFile = EqualsIgnoringAsciiCase(entry.name, file.Name);
+    const bool isFile = IsCheckedOutFileItself(file.Name, entry.name);
     fileItself = fileItself || isFile;
     products_.push_back({std::move(path), isFile ? file.Name : std::move(entry.name)});
   }

@@ -18,23 +18,28 @@ struct TTakenProduct;
 // that checked out when these lines were first written.
 inline constexpr char kCheckOutContext[] = "WriteSubversionRevisionRecord(): ";
 
-// The client's check-out record, owned for the check-outs of one Subversion revision.
+class CheckOutInfoHolder;
+
+// The client's check-out record, kept for the check-outs of one Subversion revision. The
+// client binding owns it; this handle lets the dump writers, which do not see the binding,
+// hold one.
 class TCheckOutRecord {
  public:
   TCheckOutRecord();
   ~TCheckOutRecord();
   TCheckOutRecord(const TCheckOutRecord&) = delete;
   TCheckOutRecord& operator=(const TCheckOutRecord&) = delete;
-  TTCCheckOutInfo& Info() { return *info_; }
+  TTCCheckOutInfo& Info();
 
  private:
-  TTCCheckOutInfo* info_;
+  std::unique_ptr<CheckOutInfoHolder> owner_;
 };
 
 // True when `entryName` begins with `fileName`'s part before its last "." (the whole name
 // when it has none), ignoring case: the entries the check-out of that file may leave.
 bool MatchesCheckOutName(const std::string& fileName, const std::string& entryName);
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
+// True when `entryName` is `fileName` itself, ignoring case (the platform's case mapping).
+bool IsCheckedOutFileItself(const std::string& fileName, const std::string& entryName);
 
 // One file that a check-out left in the private folder.
 struct TCheckedOutFile {
@@ -49,7 +54,8 @@ struct TCheckedOutFile {
 // Where the check-outs of one dump go: a private folder in TempDir. When something in it
 // cannot be deleted, even after retrying for a while, the check-outs go on in a fresh folder
 // beside it, so that nothing left can be taken for the next check-out's product. Every folder
-// is removed when the area goes. Also counts the check-outs that left no file of their name.
+// is removed when the area goes, and one that cannot be is named at level 0. Also counts the
+// check-outs that left no file of their name.
 class TCheckOutArea {
  public:
   explicit TCheckOutArea(TCallbackData& data);  // throws platform::FileError

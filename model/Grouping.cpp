@@ -2,33 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-
-std::uint32_t PackedTime(std::int32_t timestamp) { return static_cast<std::uint32_t>(timestamp); }
-
-// Seconds since a fixed day of a packed DOS date and time; only differences are used.
-std::int64_t SecondsOf(std::int32_t timestamp) {
-  const auto packed = static_cast<std::uint32_t>(timestamp);
-  const std::int64_t year = 1980 + static_cast<std::int64_t>(packed >> 25);
-  const std::int64_t month = (packed >> 21) & 0x0F;
-  const std::int64_t day = (packed >> 16) & 0x1F;
-  // Days from civil date (proleptic Gregorian), valid for any field values.
-  const std::int64_t y = year - (month <= 2 ? 1 : 0);
-  const std::int64_t era = y / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = (month + 9) % 12;
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const std::int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const std::int64_t seconds =
-      ((packed >> 11) & 0x1F) * 3600 + ((packed >> 5) & 0x3F) * 60 + (packed & 0x1F) * 2;
-  return days * 86400 + seconds;
-}
-
-}  // namespace
-
 TRevisionGrouping::TRevisionGrouping(const TCallbackData& data) : data_(data) {
   labelTimes_.reserve(data.Labels.size());
-  for (const auto& label : data.Labels) labelTimes_.push_back(PackedTime(label->Timestamp));
+  for (const auto& label : data.Labels) labelTimes_.push_back(label->Timestamp);
   std::sort(labelTimes_.begin(), labelTimes_.end());
 }
 
@@ -67,9 +43,8 @@ bool TRevisionGrouping::HoldsAnotherRevisionOfItsFile(
 // from both sides of a label's time: previous <= label < candidate.
 bool TRevisionGrouping::LabelBetween(const TTCFileRevisionRecord& previous,
                                      const TTCFileRevisionRecord& candidate) const {
-  const auto label =
-      std::lower_bound(labelTimes_.begin(), labelTimes_.end(), PackedTime(previous.Timestamp));
-  return label != labelTimes_.end() && *label < PackedTime(candidate.Timestamp);
+  const auto label = std::lower_bound(labelTimes_.begin(), labelTimes_.end(), previous.Timestamp);
+  return label != labelTimes_.end() && *label < candidate.Timestamp;
 }
 
 // With a time limit, a check-in more than that long after the previous one begins a revision
@@ -77,7 +52,7 @@ bool TRevisionGrouping::LabelBetween(const TTCFileRevisionRecord& previous,
 bool TRevisionGrouping::BeyondMaxGap(const TTCFileRevisionRecord& previous,
                                      const TTCFileRevisionRecord& candidate) const {
   const std::int32_t maxGap = data_.Settings.MaxGapSeconds;
-  return maxGap > 0 && SecondsOf(candidate.Timestamp) - SecondsOf(previous.Timestamp) > maxGap;
+  return maxGap > 0 && candidate.Timestamp.Seconds() - previous.Timestamp.Seconds() > maxGap;
 }
 
 void TRevisionGrouping::Add(const TTCFileRevisionRecord& member) {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "model/Ordering.h"
 #include "model/RevisionDates.h"
@@ -11,12 +13,27 @@
 
 namespace {
 
-// The client's callers read Booleans as -1 and 0.
-std::string BoolText(bool value) { return value ? "-1" : "0"; }
-
 std::string IDText(std::uint32_t value) { return std::to_string(value); }
 
 std::string NumberText(std::int32_t value) { return std::to_string(value); }
+
+// A field of each kind (TCAbi.h) as its record keeps it and as a level-2 line shows it: IDs
+// unsigned, other numbers (packed times too) signed, flags as "-1" and "0".
+using TRecordValueText = std::string;
+using TRecordValueID = std::uint32_t;
+using TRecordValueNumber = std::int32_t;
+using TRecordValueTime = TPackedTime;
+using TRecordValueFlag = bool;
+const std::string& RecordValueText(const std::string& value) { return value; }
+std::uint32_t RecordValueID(std::uint32_t value) { return value; }
+std::int32_t RecordValueNumber(std::int32_t value) { return value; }
+TPackedTime RecordValueTime(std::int32_t value) { return TPackedTime(value); }
+bool RecordValueFlag(bool value) { return value; }
+const std::string& LogTextText(const std::string& value) { return value; }
+std::string LogTextID(std::uint32_t value) { return IDText(value); }
+std::string LogTextNumber(std::int32_t value) { return NumberText(value); }
+std::string LogTextTime(std::int32_t value) { return NumberText(value); }
+std::string LogTextFlag(bool value) { return BooleanText(value); }
 
 TCallbackData& Context(void* data) { return *static_cast<TCallbackData*>(data); }
 
@@ -81,8 +98,8 @@ bool LoadRevisions(TCallbackData& data) {
   if (LogShows(data, 2)) {
     for (const auto& revision : data.FileRevisions) {
       LogLine(data, 2,
-              NumberText(revision->Timestamp) + " " + revision->Name + " " + revision->Author +
-                  " " + revision->Comments + " " + IDText(revision->ID) + " " +
+              NumberText(revision->Timestamp.ClientValue()) + " " + revision->Name + " " +
+                  revision->Author + " " + revision->Comments + " " + IDText(revision->ID) + " " +
                   NumberText(revision->VerCount) + " " + NumberText(revision->PromoCount));
     }
   }
@@ -102,150 +119,83 @@ bool LoadTCData(TCallbackData& data) {
   return LoadFolders(data) && LoadFiles(data) && LoadRevisions(data) && LoadLabels(data);
 }
 
-bool MyVcsEnumFoldersCallback(void* data, const std::string& Name, const std::string& TCPath,
-                              const std::string& LocalFolder, std::uint32_t ID,
-                              std::uint32_t ParentID, std::int32_t FolderCount,
-                              std::int32_t FileCount) {
+// Each field's value in its record, by kind: the record keeps a packed time as its own type.
+#define VARNEL_STORE_FIELD(kind, name)                                              \
+  static_assert(std::is_same_v<decltype(record->name), TRecordValue##kind>, #name); \
+  record->name = RecordValue##kind(name);
+
+// One level-2 line per field, in the client's order: `linePrefix(name)` and its value.
+#define VARNEL_LOG_FIELD(kind, name) LogLine(context, 2, linePrefix(#name) + LogText##kind(name));
+
+bool MyVcsEnumFoldersCallback(void* data TC_FOLDER_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
   TCallbackData& context = Context(data);
   auto record = std::make_unique<TTCFolderRecord>();
-  record->Name = Name;
-  record->TCPath = TCPath;
-  record->LocalFolder = LocalFolder;
-  record->ID = ID;
-  record->ParentID = ParentID;
-  record->FolderCount = FolderCount;
-  record->FileCount = FileCount;
+  TC_FOLDER_FIELDS(VARNEL_STORE_FIELD)
   context.Folders.push_back(std::move(record));
 
   if (LogShows(context, 2)) {
-    const std::string p = "MyVcsEnumFoldersCallback(): ";
-    LogLine(context, 2, p + "Name: " + Name);
-    LogLine(context, 2, p + "TCPath: " + TCPath);
-    LogLine(context, 2, p + "LocalFolder: " + LocalFolder);
-    LogLine(context, 2, p + "ID: " + IDText(ID));
-    LogLine(context, 2, p + "ParentID: " + IDText(ParentID));
-    LogLine(context, 2, p + "FolderCount: " + NumberText(FolderCount));
-    LogLine(context, 2, p + "FileCount: " + NumberText(FileCount));
+    const auto linePrefix = [](const char* name) {
+      return "MyVcsEnumFoldersCallback(): " + std::string(name) + ": ";
+    };
+    TC_FOLDER_FIELDS(VARNEL_LOG_FIELD)
   }
   return true;
 }
 
-bool MyVcsEnumFilesCallback(void* data, const std::string& Name, const std::string& LocalPath,
-                            const std::string& LockedBy, std::uint32_t ID, std::uint32_t ParentID,
-                            std::uint32_t AncestorID, std::int32_t Modified, std::int32_t Timestamp,
-                            std::int32_t CompressedSize, std::int32_t RevisionCount,
-                            std::int32_t ShareCount, std::int32_t Status, bool IsVirtual,
-                            bool Frozen) {
+bool MyVcsEnumFilesCallback(void* data TC_FILE_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
   TCallbackData& context = Context(data);
   auto record = std::make_unique<TTCFileRecord>();
-  record->Name = Name;
-  record->LocalPath = LocalPath;
-  record->LockedBy = LockedBy;
-  record->ID = ID;
-  record->ParentID = ParentID;
-  record->AncestorID = AncestorID;
-  record->Modified = Modified;
-  record->Timestamp = Timestamp;
-  record->CompressedSize = CompressedSize;
-  record->RevisionCount = RevisionCount;
-  record->ShareCount = ShareCount;
-  record->Status = Status;
-  record->IsVirtual = IsVirtual;
-  record->Frozen = Frozen;
+  TC_FILE_FIELDS(VARNEL_STORE_FIELD)
   context.Files.push_back(std::move(record));
 
   if (LogShows(context, 2)) {
-    const std::string p = "MyVcsEnumFilesCallback(): ";
-    LogLine(context, 2, p + "Name: " + Name);
-    LogLine(context, 2, p + "LocalPath: " + LocalPath);
-    LogLine(context, 2, p + "LockedBy: " + LockedBy);
-    LogLine(context, 2, p + "ID: " + IDText(ID));
-    LogLine(context, 2, p + "ParentID: " + IDText(ParentID));
-    LogLine(context, 2, p + "AncestorID: " + IDText(AncestorID));
-    LogLine(context, 2, p + "Modified: " + NumberText(Modified));
-    LogLine(context, 2, p + "Timestamp: " + NumberText(Timestamp));
-    LogLine(context, 2, p + "CompressedSize: " + NumberText(CompressedSize));
-    LogLine(context, 2, p + "RevisionCount: " + NumberText(RevisionCount));
-    LogLine(context, 2, p + "ShareCount: " + NumberText(ShareCount));
-    LogLine(context, 2, p + "Status: " + NumberText(Status));
-    LogLine(context, 2, p + "IsVirtual: " + BoolText(IsVirtual));
-    LogLine(context, 2, p + "Frozen: " + BoolText(Frozen));
+    const auto linePrefix = [](const char* name) {
+      return "MyVcsEnumFilesCallback(): " + std::string(name) + ": ";
+    };
+    TC_FILE_FIELDS(VARNEL_LOG_FIELD)
   }
   return true;
 }
 
-bool MyVcsEnumRevisionsCallback(void* data, const std::string& Name, const std::string& Author,
-                                const std::string& Comments, const std::string& LockedBy,
-                                std::uint32_t ID, std::uint32_t ParentID, std::int32_t Modified,
-                                std::int32_t Timestamp, std::int32_t CompressedSize,
-                                std::int32_t OriginalSize, std::int32_t CRC, std::int32_t VerCount,
-                                std::int32_t PromoCount) {
+bool MyVcsEnumRevisionsCallback(void* data TC_REVISION_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
   TCallbackData& context = Context(data);
   // Fixed before the pump: an abort requested there is answered by the next callback.
   const bool goOn = !context.Aborted;
 
   auto record = std::make_unique<TTCFileRevisionRecord>();
-  record->Name = Name;
-  record->Author = Author;
-  record->Comments = Comments;
-  record->LockedBy = LockedBy;
-  record->ID = ID;
-  record->ParentID = ParentID;
-  record->Modified = Modified;
-  record->Timestamp = Timestamp;
-  record->CompressedSize = CompressedSize;
-  record->OriginalSize = OriginalSize;
-  record->CRC = CRC;
-  record->VerCount = VerCount;
-  record->PromoCount = PromoCount;
+  TC_REVISION_FIELDS(VARNEL_STORE_FIELD)
   context.FileRevisions.push_back(std::move(record));
 
   PumpMessages(context);
 
   if (LogShows(context, 2)) {
-    const std::string p = "MyVcsEnumRevisionsCallback(): ";
-    LogLine(context, 2, p + "Name: " + Name);
-    LogLine(context, 2, p + "Author: " + Author);
-    LogLine(context, 2, p + "Comments: " + Comments);
-    LogLine(context, 2, p + "LockedBy: " + LockedBy);
-    LogLine(context, 2, p + "ID: " + IDText(ID));
-    LogLine(context, 2, p + "ParentID: " + IDText(ParentID));
-    LogLine(context, 2, p + "Modified: " + NumberText(Modified));
-    LogLine(context, 2, p + "Timestamp: " + NumberText(Timestamp));
-    LogLine(context, 2, p + "CompressedSize: " + NumberText(CompressedSize));
-    LogLine(context, 2, p + "OriginalSize: " + NumberText(OriginalSize));
-    LogLine(context, 2, p + "CRC: " + NumberText(CRC));
-    LogLine(context, 2, p + "VerCount: " + NumberText(VerCount));
-    LogLine(context, 2, p + "PromoCount: " + NumberText(PromoCount));
+    const auto linePrefix = [](const char* name) {
+      return "MyVcsEnumRevisionsCallback(): " + std::string(name) + ": ";
+    };
+    TC_REVISION_FIELDS(VARNEL_LOG_FIELD)
   }
   return goOn;
 }
 
-bool MyVcsEnumLabelsCallback(void* data, std::int32_t LabelType, const std::string& Name,
-                             const std::string& Comments, std::uint32_t ID,
-                             std::int32_t Timestamp) {
+bool MyVcsEnumLabelsCallback(void* data TC_LABEL_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
   TCallbackData& context = Context(data);
   // Fixed before the pump: an abort requested there is answered by the next callback.
   const bool goOn = !context.Aborted;
   PumpMessages(context);
 
   auto record = std::make_unique<TTCLabelRecord>();
-  record->LabelType = LabelType;
-  record->Name = Name;
-  record->Comments = Comments;
-  record->ID = ID;
-  record->Timestamp = Timestamp;
+  TC_LABEL_FIELDS(VARNEL_STORE_FIELD)
   record->Written = false;
   context.Labels.push_back(std::move(record));
 
   if (LogShows(context, 2)) {
     // These texts are what users of the log know, misspelling and borrowed prefix included.
-    LogLine(context, 2, "MyVcsEnumLabelsCallback(): LalbelType: " + NumberText(LabelType));
-    const std::string p = "MyVcsEnumRevisionsCallback(): ";
-    LogLine(context, 2, p + "Name: " + Name);
-    LogLine(context, 2, p + "Comments: " + Comments);
-    LogLine(context, 2, p + "ID: " + IDText(ID));
-    LogLine(context, 2, p + "Timestamp: " + NumberText(Timestamp));
+    const auto linePrefix = [](const char* name) {
+      const std::string_view field(name);
+      return field == "LabelType" ? std::string("MyVcsEnumLabelsCallback(): LalbelType: ")
+                                  : "MyVcsEnumRevisionsCallback(): " + std::string(name) + ": ";
+    };
+    TC_LABEL_FIELDS(VARNEL_LOG_FIELD)
   }
   return goOn;
 }

@@ -80,12 +80,7 @@ int CompareFileIDs(const TTCFileRecord& a, const TTCFileRecord& b) {
 }
 
 int CompareRevisionTimestamps(const TTCFileRevisionRecord& a, const TTCFileRevisionRecord& b) {
-  return ComparePackedTimes(a.Timestamp, b.Timestamp);
-}
-
-int ComparePackedTimes(std::int32_t a, std::int32_t b) {
-  // The year sits in the top bits: as a signed number 2044 and later would come before 1980.
-  return CompareValues<std::uint32_t>(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
+  return CompareValues(a.Timestamp, b.Timestamp);
 }
 
 void SortFolders(std::vector<std::unique_ptr<TTCFolderRecord>>& folders) {

@@ -7,11 +7,10 @@
 
 #include "model/Records.h"
 
-// -1, 0 or 1. IDs and packed timestamps compare as unsigned 32-bit numbers.
+// -1, 0 or 1. IDs compare as unsigned 32-bit numbers, timestamps by time.
 int CompareFolderIDs(const TTCFolderRecord& a, const TTCFolderRecord& b);
 int CompareFileIDs(const TTCFileRecord& a, const TTCFileRecord& b);
 int CompareRevisionTimestamps(const TTCFileRevisionRecord& a, const TTCFileRevisionRecord& b);
-int ComparePackedTimes(std::int32_t a, std::int32_t b);
 
 // Sorts by ID (folders, files) and by Timestamp, then Author, then Comments (revisions);
 // stable, so full ties keep their delivery order. Then, within each run of equal Timestamp,

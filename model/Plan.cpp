@@ -18,17 +18,17 @@ class TLabelQueue {
     }
     std::stable_sort(labels_.begin(), labels_.end(),
                      [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
-                       return ComparePackedTimes(a->Timestamp, b->Timestamp) < 0;
+                       return a->Timestamp < b->Timestamp;
                      });
     taken_.assign(labels_.size(), false);
   }
 
   // The labels not handed out yet that are older than `time`, oldest first. Group times need not
   // ascend (hand-made records), so those before the first untaken one may still wait.
-  std::vector<TTCLabelRecord*> TakeOlderThan(std::int32_t time) {
+  std::vector<TTCLabelRecord*> TakeOlderThan(TPackedTime time) {
     std::vector<TTCLabelRecord*> due;
     for (std::size_t i = first_; i < labels_.size(); ++i) {
-      if (ComparePackedTimes(labels_[i]->Timestamp, time) >= 0) break;
+      if (labels_[i]->Timestamp >= time) break;
       if (!taken_[i]) Take(i, due);
     }
     return due;

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// Timestamps are packed MS-DOS dates and times (date in the high 16 bits, two-second
-// resolution); compared as unsigned integers they order by time (ComparePackedTimes).
+#include "model/PackedTime.h"
 
 struct TTCFolderRecord {
   std::string Name;
@@ -25,7 +24,7 @@ struct TTCFileRecord {
   std::uint32_t ParentID = 0;
   std::uint32_t AncestorID = 0;
   std::int32_t Modified = 0;
-  std::int32_t Timestamp = 0;
+  TPackedTime Timestamp;
   std::int32_t CompressedSize = 0;
   std::int32_t RevisionCount = 0;
   std::int32_t ShareCount = 0;
@@ -42,7 +41,7 @@ struct TTCFileRevisionRecord {
   std::uint32_t ID = 0;
   std::uint32_t ParentID = 0;
   std::int32_t Modified = 0;
-  std::int32_t Timestamp = 0;
+  TPackedTime Timestamp;
   std::int32_t CompressedSize = 0;
   std::int32_t OriginalSize = 0;
   std::int32_t CRC = 0;
@@ -55,6 +54,6 @@ struct TTCLabelRecord {
   std::string Name;
   std::string Comments;
   std::uint32_t ID = 0;
-  std::int32_t Timestamp = 0;
+  TPackedTime Timestamp;
   bool Written = false;
 };

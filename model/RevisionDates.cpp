@@ -9,7 +9,7 @@ void LogRevisionsDatedBeforePredecessors(TCallbackData& data, std::size_t first,
   for (std::size_t i = first + 1; i < end; ++i) {
     const TTCFileRevisionRecord& earlier = *data.FileRevisions[i - 1];
     const TTCFileRevisionRecord& later = *data.FileRevisions[i];
-    if (ComparePackedTimes(later.Timestamp, earlier.Timestamp) >= 0) continue;
+    if (later.Timestamp >= earlier.Timestamp) continue;
     const TTCFileRecord* file = FindFileByID(data.Files, later.ParentID);
     LogLine(data, 0,
             "File " + (file != nullptr ? file->Name + " " : std::string()) + "(ID " +

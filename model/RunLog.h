@@ -20,6 +20,13 @@ void LogLineWith(const TCallbackData& data, int level, MakeText&& makeText) {
   if (LogShows(data, level)) data.host->AppendLogLine(std::forward<MakeText>(makeText)());
 }
 
+// A Boolean as the client's callers write it in the log: "-1" for true, "0" for false.
+inline std::string BooleanText(bool value) { return value ? "-1" : "0"; }
+
+// Appends, at every level, `before` + the client's result code in signed decimal + " " + the
+// client's error text for it: every failed client call is said so.
+void LogClientFailure(const TCallbackData& data, const std::string& before, std::int32_t code);
+
 // For a non-zero code appends, at every level, "Failed: " + context + code + " " + the
 // client's error text, and returns true; for 0 appends nothing and returns false.
 bool CheckTCResult(const TCallbackData& data, const std::string& context, std::int32_t code);

@@ -19,4 +19,12 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+PrivateFolder::~PrivateFolder() {
+  try {
+    Remove();
+  } catch (const FileError&) {
+    // Nobody to tell: owners that must say what is left call Remove() themselves.
+  }
+}
+
 }  // namespace platform

@@ -120,9 +120,9 @@ class InputFile {
 };
 
 // A folder of our own inside `parent`, with a unique name; it and everything in it are
-// removed when the object is destroyed. Nothing else in `parent` is touched. Removing retries
-// for about two seconds while something in it cannot be deleted (another program holding a
-// fresh file for a moment).
+// removed when the object is destroyed, unless Remove() was called. Nothing else in `parent` is
+// touched. Removing retries for about two seconds while something in it cannot be deleted (another
+// program holding a fresh file for a moment).
 class PrivateFolder {
  public:
   // Throws FileError naming `parent` when the folder cannot be made, or when its path
@@ -141,10 +141,15 @@ class PrivateFolder {
   // What ListDirectoryEntries(Path()) gives. Where the system allows, the folder stays open
   // between calls: it is listed once per check-out.
   std::vector<DirectoryEntry> Entries();
+  // Removes the folder and everything in it now, so that the owner can say what is left;
+  // throws FileError when something is still there after the retries. Tried once: the
+  // destructor does not try again.
+  void Remove();
 
  private:
   std::string path_;
   std::intptr_t handle_ = -1;  // the folder, open for listing
+  bool removeTried_ = false;
 };
 
 }  // namespace platform

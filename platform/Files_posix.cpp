@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/Retrying.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -122,17 +123,9 @@ int RemoveContents(int dirFd) {
   return firstError;
 }
 
-// Another program (a scanner, an indexer) may hold a fresh file for a moment: tries again
-// with a growing pause, for about two seconds in all. Returns the last error, or 0.
 template <typename Attempt>
 int Retrying(Attempt attempt) {
-  constexpr long kPatienceMs = 2000;
-  long pauseMs = 10;
-  for (long waitedMs = 0;; waitedMs += pauseMs, pauseMs = std::min(pauseMs * 2, 250L)) {
-    const int error = attempt();
-    if (error == 0 || waitedMs >= kPatienceMs) return error;
-    usleep(static_cast<useconds_t>(pauseMs * 1000));
-  }
+  return RetryWhileHeld(attempt, [](long ms) { usleep(static_cast<useconds_t>(ms * 1000)); });
 }
 
 // Adds a listed entry but "." and ".."; a kind the listing leaves open is looked up.
@@ -428,13 +421,19 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
   }
 }
 
-PrivateFolder::~PrivateFolder() {
+void PrivateFolder::Remove() {
+  if (removeTried_) return;
+  removeTried_ = true;
   if (handle_ >= 0) close(static_cast<int>(handle_));
-  Retrying([this] {
+  handle_ = -1;
+  const int error = Retrying([this] {
     Descriptor fd(OpenDirectory(path_));
-    if (fd.Get() >= 0) RemoveContents(fd.Get());
-    return rmdir(path_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    const int inside = fd.Get() >= 0 ? RemoveContents(fd.Get()) : 0;
+    if (rmdir(path_.c_str()) == 0 || errno == ENOENT) return 0;
+    // What held the folder says more than "not empty".
+    return inside != 0 ? inside : errno;
   });
+  if (error != 0) Fail("remove folder", path_, error);
 }
 
 void PrivateFolder::Empty() {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/Files.h"
+#include "platform/Retrying.h"
 #include "platform/Text.h"
 #include "platform/Win32.h"
 
@@ -98,17 +99,9 @@ DWORD RemoveContents(const std::wstring& dir) {
   return firstError;
 }
 
-// Another program (a scanner, an indexer) may hold a fresh file for a moment: tries again
-// with a growing pause, for about two seconds in all. Returns the last error, or 0.
 template <typename Attempt>
 DWORD Retrying(Attempt attempt) {
-  constexpr DWORD kPatienceMs = 2000;
-  DWORD pauseMs = 10;
-  for (DWORD waitedMs = 0;; waitedMs += pauseMs, pauseMs = std::min<DWORD>(pauseMs * 2, 250)) {
-    const DWORD error = attempt();
-    if (error == ERROR_SUCCESS || waitedMs >= kPatienceMs) return error;
-    Sleep(pauseMs);
-  }
+  return RetryWhileHeld(attempt, [](long ms) { Sleep(static_cast<DWORD>(ms)); });
 }
 
 }  // namespace
@@ -367,16 +360,20 @@ PrivateFolder::PrivateFolder(const std::string& parent) {
   }
 }
 
-PrivateFolder::~PrivateFolder() {
+void PrivateFolder::Remove() {
+  if (removeTried_) return;
+  removeTried_ = true;
   const std::wstring wide = win32::Widen(path_);
-  Retrying([&wide] {
-    RemoveContents(wide);
+  const DWORD error = Retrying([&wide] {
+    const DWORD inside = RemoveContents(wide);
     if (RemoveDirectoryW(wide.c_str())) return static_cast<DWORD>(ERROR_SUCCESS);
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-               ? static_cast<DWORD>(ERROR_SUCCESS)
-               : error;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return static_cast<DWORD>(ERROR_SUCCESS);
+    // What held the folder says more than "not empty".
+    return inside != ERROR_SUCCESS ? inside : error;
   });
+  if (error != ERROR_SUCCESS) Fail("remove folder", path_, error);
 }
 
 void PrivateFolder::Empty() {

@@ -137,15 +137,8 @@ std::string Utf8ToAnsi(std::string_view text) {
 }
 
 std::string UpperCase(std::string_view text) {
+  if (utf8::IsAscii(text)) return utf8::AsciiUpperCase(text);
   std::string out;
-  if (utf8::IsAscii(text)) {
-    out.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return out;
-  }
   out.reserve(text.size() + 4);
   const locale_t locale = UnicodeLocale();
   auto p = reinterpret_cast<const unsigned char*>(text.data());
@@ -159,7 +152,7 @@ std::string UpperCase(std::string_view text) {
       continue;
     }
     if (cp < 0x80) {
-      out += (cp >= 'a' && cp <= 'z') ? static_cast<char>(cp - 'a' + 'A') : static_cast<char>(cp);
+      out += utf8::AsciiUpper(static_cast<char>(cp));
       continue;
     }
     if (locale != static_cast<locale_t>(0)) {

@@ -48,15 +48,7 @@ std::string Utf8ToAnsi(std::string_view text) {
 }
 
 std::string UpperCase(std::string_view text) {
-  std::string out;
-  if (utf8::IsAscii(text)) {
-    out.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return out;
-  }
+  if (utf8::IsAscii(text)) return utf8::AsciiUpperCase(text);
   std::wstring wide = win32::Widen(text);
   const int size = static_cast<int>(wide.size());
   int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, nullptr, 0,

@@ -1,7 +1,9 @@
-// UTF-8 decoding and encoding shared by the platform's text code (not part of its interface).
+// UTF-8 decoding and encoding shared by the platform's text code and the stand-in client
+// (not part of the interface the program uses).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform::utf8 {
 
@@ -68,6 +70,17 @@ inline bool IsAscii(std::string_view text) {
     if (c >= 0x80) return false;
   }
   return true;
+}
+
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The upper case of an ASCII text, which every case mapping agrees on.
+inline std::string AsciiUpperCase(std::string_view ascii) {
+  std::string out(ascii);
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
 }
 
 }  // namespace platform::utf8

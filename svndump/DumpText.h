@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/PackedTime.h"
 #include "svndump/DumpStream.h"
 
 // Writes the UTF-8 bytes of `text` (the system's texts are UTF-8 already).
@@ -26,10 +27,6 @@ class TSVNPropertyRecord {
 // A log message as Subversion accepts it: every CR LF and lone CR becomes LF.
 std::string NormalizeLogText(const std::string& text);
 
-// "yyyy-mm-ddThh:nn:ss.0Z" from a packed DOS date and time. Throws InvalidDateError for
-// a field out of range.
-class InvalidDateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-std::string FormatSvnDate(std::int32_t timestamp);
+// "yyyy-mm-ddThh:nn:ss.0Z" from a packed date and time. Throws InvalidDateError for a
+// field out of range.
+std::string FormatSvnDate(TPackedTime timestamp);

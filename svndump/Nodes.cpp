@@ -98,6 +98,8 @@ bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
   }
   std::string error;
   if (!platform::DeleteFileForced(fullFileName, error)) {
+    // The line is fixed as it stands, without the system's reason in `error`; a check-out
+    // folder that cannot be removed in the end is named at level 0.
     LogLine(data, 2, "Failed to delete " + fullFileName);
     return false;
   }

@@ -26,26 +26,76 @@ struct TTCCheckOutInfo {
   std::uint32_t Flags;
 };
 
-typedef std::uint8_t(TC_STDCALL* TCEnumFoldersAdapter)(void* callback, void* userData,
-                                                       const char* Name, const char* TCPath,
-                                                       const char* LocalFolder, std::uint32_t ID,
-                                                       std::uint32_t ParentID,
-                                                       std::int32_t FolderCount,
-                                                       std::int32_t FileCount);
+// The fields of each enumerated record, in the order in which the client passes them to an
+// adapter, each with its kind: Text (narrow text in the ANSI code page), ID (unsigned 32-bit),
+// Number (signed 32-bit), Time (a packed date and time in a signed 32-bit number), Flag (a
+// byte, non-zero for true). The adapters' signatures below, the program's callbacks, the
+// loader's records and level-2 lines are all made from these lists.
+// clang-format off
+#define TC_FOLDER_FIELDS(X) \
+  X(Text, Name)             \
+  X(Text, TCPath)           \
+  X(Text, LocalFolder)      \
+  X(ID, ID)                 \
+  X(ID, ParentID)           \
+  X(Number, FolderCount)    \
+  X(Number, FileCount)
+#define TC_FILE_FIELDS(X)   \
+  X(Text, Name)             \
+  X(Text, LocalPath)        \
+  X(Text, LockedBy)         \
+  X(ID, ID)                 \
+  X(ID, ParentID)           \
+  X(ID, AncestorID)         \
+  X(Number, Modified)       \
+  X(Time, Timestamp)        \
+  X(Number, CompressedSize) \
+  X(Number, RevisionCount)  \
+  X(Number, ShareCount)     \
+  X(Number, Status)         \
+  X(Flag, IsVirtual)        \
+  X(Flag, Frozen)
+#define TC_REVISION_FIELDS(X) \
+  X(Text, Name)               \
+  X(Text, Author)             \
+  X(Text, Comments)           \
+  X(Text, LockedBy)           \
+  X(ID, ID)                   \
+  X(ID, ParentID)             \
+  X(Number, Modified)         \
+  X(Time, Timestamp)          \
+  X(Number, CompressedSize)   \
+  X(Number, OriginalSize)     \
+  X(Number, CRC)              \
+  X(Number, VerCount)         \
+  X(Number, PromoCount)
+#define TC_LABEL_FIELDS(X) \
+  X(Number, LabelType)     \
+  X(Text, Name)            \
+  X(Text, Comments)        \
+  X(ID, ID)                \
+  X(Time, Timestamp)
+// clang-format on
+
+// The client's type of each kind.
+typedef const char* TCAbiText;
+typedef std::uint32_t TCAbiID;
+typedef std::int32_t TCAbiNumber;
+typedef std::int32_t TCAbiTime;
+typedef std::uint8_t TCAbiFlag;
+
+// ", type name": an adapter's parameter for one field.
+#define TC_ABI_PARAMETER(kind, name) , TCAbi##kind name
+
+// An adapter gets the program's callback and user data, then the item's fields.
+typedef std::uint8_t(TC_STDCALL* TCEnumFoldersAdapter)(
+    void* callback, void* userData TC_FOLDER_FIELDS(TC_ABI_PARAMETER));
 typedef std::uint8_t(TC_STDCALL* TCEnumFilesAdapter)(
-    void* callback, void* userData, const char* Name, const char* LocalPath, const char* LockedBy,
-    std::uint32_t ID, std::uint32_t ParentID, std::uint32_t AncestorID, std::int32_t Modified,
-    std::int32_t Timestamp, std::int32_t CompressedSize, std::int32_t RevisionCount,
-    std::int32_t ShareCount, std::int32_t Status, std::uint8_t IsVirtual, std::uint8_t Frozen);
+    void* callback, void* userData TC_FILE_FIELDS(TC_ABI_PARAMETER));
 typedef std::uint8_t(TC_STDCALL* TCEnumRevisionsAdapter)(
-    void* callback, void* userData, const char* Name, const char* Author, const char* Comments,
-    const char* LockedBy, std::uint32_t ID, std::uint32_t ParentID, std::int32_t Modified,
-    std::int32_t Timestamp, std::int32_t CompressedSize, std::int32_t OriginalSize,
-    std::int32_t CRC, std::int32_t VerCount, std::int32_t PromoCount);
-typedef std::uint8_t(TC_STDCALL* TCEnumLabelsAdapter)(void* callback, void* userData,
-                                                      std::int32_t LabelType, const char* Name,
-                                                      const char* Comments, std::uint32_t ID,
-                                                      std::int32_t Timestamp);
+    void* callback, void* userData TC_REVISION_FIELDS(TC_ABI_PARAMETER));
+typedef std::uint8_t(TC_STDCALL* TCEnumLabelsAdapter)(
+    void* callback, void* userData TC_LABEL_FIELDS(TC_ABI_PARAMETER));
 
 // Entry points of GPVMain.Dll.
 typedef std::int32_t(TC_STDCALL* TCVcsInitializeFn)(std::int32_t, std::int32_t, std::int32_t);
@@ -54,9 +104,9 @@ typedef std::uint8_t(TC_STDCALL* TCBrowseFolderFn)(const char16_t* caption, cons
                                                    const char16_t* third, std::uint16_t value,
                                                    std::uint32_t* id, char* name,
                                                    std::uint8_t flag);
-typedef std::int32_t(TC_STDCALL* TCVcsCurrentUserNameFn)(char* buffer);    // 255 bytes
-typedef std::int32_t(TC_STDCALL* TCVcsCurrentConnectionFn)(char* buffer);  // 255 bytes
-typedef std::int32_t(TC_STDCALL* TCVcsGetViewsFn)(char* buffer, std::int32_t* index);  // 65536
+typedef std::int32_t(TC_STDCALL* TCVcsCurrentUserNameFn)(char* buffer);                 // 255 bytes
+typedef std::int32_t(TC_STDCALL* TCVcsCurrentConnectionFn)(char* buffer);               // 255 bytes
+typedef std::int32_t(TC_STDCALL* TCVcsGetViewsFn)(char* buffer, std::int32_t* index);   // 65536
 typedef std::int32_t(TC_STDCALL* TCVcsErrorStringFn)(std::int32_t code, char* buffer);  // 1024
 typedef std::int32_t(TC_STDCALL* TCVcsReleaseFn)();
 
@@ -94,7 +144,8 @@ constexpr int kCheckOutLocalPathSize = 512;
 
 #if defined(_WIN32) && !defined(_WIN64)
 #include <cstddef>
-static_assert(sizeof(TTCCheckOutInfo) == 32, "the check-out record is 32 bytes on the client's ABI");
+static_assert(sizeof(TTCCheckOutInfo) == 32,
+              "the check-out record is 32 bytes on the client's ABI");
 static_assert(offsetof(TTCCheckOutInfo, Comments) == 0);
 static_assert(offsetof(TTCCheckOutInfo, Extra) == 4);
 static_assert(offsetof(TTCCheckOutInfo, Revision) == 8);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// A name that is bound but never called keeps only its address.
-using AddressOnly = void*;
-
 // Every name of GPVCCore.Dll, in the order the binding looks them up, with the type its slot
 // holds. The names that the program calls carry their signature from TCAbi.h.
 #define GPVCCORE_ENTRY_POINTS(X)                        \
@@ -98,41 +95,22 @@ using AddressOnly = void*;
   X(TCDVcsEndImport, AddressOnly)                       \
   X(VcsBackup, AddressOnly)
 
-struct CoreEntryPoints {
-#define VARNEL_DECLARE_SLOT(name, type) type name = nullptr;
-  GPVCCORE_ENTRY_POINTS(VARNEL_DECLARE_SLOT)
-#undef VARNEL_DECLARE_SLOT
-};
-
-#define VARNEL_COUNT_NAME(name, type) +1
-static_assert(0 GPVCCORE_ENTRY_POINTS(VARNEL_COUNT_NAME) == 81, "GPVCCore.Dll binds 81 names");
-#undef VARNEL_COUNT_NAME
+VARNEL_CLIENT_SLOTS(CoreEntryPoints, GPVCCORE_ENTRY_POINTS, 81, LoadTCDirectInterface);
 
 using CoreBinding = TClientBinding<CoreEntryPoints>;
 
-CoreBinding& Binding() {
-  static CoreBinding binding;
-  return binding;
-}
+CoreBinding& Binding() { return BindingOf<CoreEntryPoints>(); }
 
-void BindAll(const platform::Library& library, CoreEntryPoints& slots) {
-  // A name the library does not export leaves its slot null; its wrapper reports it.
-#define VARNEL_BIND_SLOT(name, type) slots.name = reinterpret_cast<type>(library.Symbol(#name));
-  GPVCCORE_ENTRY_POINTS(VARNEL_BIND_SLOT)
-#undef VARNEL_BIND_SLOT
-}
-
-// The bound entry point of a wrapper, loading the library first when the slot is empty.
-template <typename Fn>
-Fn EntryPoint(Fn CoreEntryPoints::*slot, const char* wrapper) {
-  return Binding().EntryPoint(slot, wrapper, &LoadTCDirectInterface);
-}
-
-// An item's text as UTF-8; the client may pass null for a text it does not have.
-std::string ItemText(const char* text) {
+// A field as the program's callback takes it, by kind. A text as UTF-8; the client may pass
+// null for a text it does not have.
+std::string AdaptText(TCAbiText text) {
   if (text == nullptr) return std::string();
   return platform::AnsiToUtf8(std::string_view(text));
 }
+TVcsID AdaptID(TCAbiID value) { return value; }
+TVcsNumber AdaptNumber(TCAbiNumber value) { return value; }
+TVcsTime AdaptTime(TCAbiTime value) { return value; }
+TVcsFlag AdaptFlag(TCAbiFlag value) { return value != 0; }
 
 // The caller's callback travels through the client as an opaque value.
 template <typename Callback>
@@ -147,17 +125,14 @@ void LoadTCDirectInterface() {
   if (binding.library.IsLoaded()) return;
   const std::string path = binding.LibraryPath("GPVCCore.Dll");
   std::string error;
-  platform::Library library = platform::Library::Load(path, error);
-  if (!library.IsLoaded()) throw std::runtime_error("Error Loading TC Interface");
-  BindAll(library, binding.slots);
-  binding.library = std::move(library);
+  // The message is fixed as it stands, without the path and the system's reason in `error`.
+  if (!binding.Load(path, error)) throw std::runtime_error("Error Loading TC Interface");
 }
 
 void UnloadTCDirectInterface() {
   CoreBinding& binding = Binding();
   if (!binding.library.IsLoaded()) return;
-  binding.slots = CoreEntryPoints{};
-  binding.library.Unload();
+  binding.Unload();
 }
 
 void ResetTCDirectInterface() {
@@ -197,55 +172,17 @@ std::int32_t VcsEnumLabels(std::int32_t a, std::int32_t b, std::int32_t c,
 
 // The adapters turn the client's code-page texts into UTF-8 once, here, so the program's
 // callbacks see only the system's own text.
+#define VARNEL_ADAPTED_ARGUMENT(kind, name) , Adapt##kind(name)
+#define VARNEL_DEFINE_ADAPTER(Adapter, Callback, FIELDS)                                     \
+  std::uint8_t TC_STDCALL Adapter(void* callback, void* userData FIELDS(TC_ABI_PARAMETER)) { \
+    if (callback == nullptr) return 1;                                                       \
+    auto fn = reinterpret_cast<Callback>(callback);                                          \
+    return fn(userData FIELDS(VARNEL_ADAPTED_ARGUMENT)) ? 1 : 0;                             \
+  }
+
 extern "C" {
-
-std::uint8_t TC_STDCALL EnumFoldersAdapter(void* callback, void* userData, const char* Name,
-                                           const char* TCPath, const char* LocalFolder,
-                                           std::uint32_t ID, std::uint32_t ParentID,
-                                           std::int32_t FolderCount, std::int32_t FileCount) {
-  if (callback == nullptr) return 1;
-  auto fn = reinterpret_cast<TVcsEnumFoldersCallback>(callback);
-  return fn(userData, ItemText(Name), ItemText(TCPath), ItemText(LocalFolder), ID, ParentID,
-            FolderCount, FileCount)
-             ? 1
-             : 0;
-}
-
-std::uint8_t TC_STDCALL EnumFilesAdapter(
-    void* callback, void* userData, const char* Name, const char* LocalPath, const char* LockedBy,
-    std::uint32_t ID, std::uint32_t ParentID, std::uint32_t AncestorID, std::int32_t Modified,
-    std::int32_t Timestamp, std::int32_t CompressedSize, std::int32_t RevisionCount,
-    std::int32_t ShareCount, std::int32_t Status, std::uint8_t IsVirtual, std::uint8_t Frozen) {
-  if (callback == nullptr) return 1;
-  auto fn = reinterpret_cast<TVcsEnumFilesCallback>(callback);
-  return fn(userData, ItemText(Name), ItemText(LocalPath), ItemText(LockedBy), ID, ParentID,
-            AncestorID, Modified, Timestamp, CompressedSize, RevisionCount, ShareCount, Status,
-            IsVirtual != 0, Frozen != 0)
-             ? 1
-             : 0;
-}
-
-std::uint8_t TC_STDCALL EnumRevisionsAdapter(void* callback, void* userData, const char* Name,
-                                             const char* Author, const char* Comments,
-                                             const char* LockedBy, std::uint32_t ID,
-                                             std::uint32_t ParentID, std::int32_t Modified,
-                                             std::int32_t Timestamp, std::int32_t CompressedSize,
-                                             std::int32_t OriginalSize, std::int32_t CRC,
-                                             std::int32_t VerCount, std::int32_t PromoCount) {
-  if (callback == nullptr) return 1;
-  auto fn = reinterpret_cast<TVcsEnumRevisionsCallback>(callback);
-  return fn(userData, ItemText(Name), ItemText(Author), ItemText(Comments), ItemText(LockedBy), ID,
-            ParentID, Modified, Timestamp, CompressedSize, OriginalSize, CRC, VerCount, PromoCount)
-             ? 1
-             : 0;
-}
-
-std::uint8_t TC_STDCALL EnumLabelsAdapter(void* callback, void* userData, std::int32_t LabelType,
-                                          const char* Name, const char* Comments, std::uint32_t ID,
-                                          std::int32_t Timestamp) {
-  if (callback == nullptr) return 1;
-  auto fn = reinterpret_cast<TVcsEnumLabelsCallback>(callback);
-  return fn(userData, LabelType, ItemText(Name), ItemText(Comments), ID, Timestamp) ? 1 : 0;
-}
-
+VARNEL_DEFINE_ADAPTER(EnumFoldersAdapter, TVcsEnumFoldersCallback, TC_FOLDER_FIELDS)
+VARNEL_DEFINE_ADAPTER(EnumFilesAdapter, TVcsEnumFilesCallback, TC_FILE_FIELDS)
+VARNEL_DEFINE_ADAPTER(EnumRevisionsAdapter, TVcsEnumRevisionsCallback, TC_REVISION_FIELDS)
+VARNEL_DEFINE_ADAPTER(EnumLabelsAdapter, TVcsEnumLabelsCallback, TC_LABEL_FIELDS)
 }  // extern "C"

@@ -6,31 +6,25 @@
 
 #include "tcclient/TCAbi.h"
 
-// The program's enumeration callbacks. Texts arrive as UTF-8, owned by the adapter for the
-// duration of the call. True asks the client for more items, false asks it to stop.
-using TVcsEnumFoldersCallback = bool (*)(void* data, const std::string& Name,
-                                         const std::string& TCPath,
-                                         const std::string& LocalFolder, std::uint32_t ID,
-                                         std::uint32_t ParentID, std::int32_t FolderCount,
-                                         std::int32_t FileCount);
-using TVcsEnumFilesCallback = bool (*)(void* data, const std::string& Name,
-                                       const std::string& LocalPath, const std::string& LockedBy,
-                                       std::uint32_t ID, std::uint32_t ParentID,
-                                       std::uint32_t AncestorID, std::int32_t Modified,
-                                       std::int32_t Timestamp, std::int32_t CompressedSize,
-                                       std::int32_t RevisionCount, std::int32_t ShareCount,
-                                       std::int32_t Status, bool IsVirtual, bool Frozen);
-using TVcsEnumRevisionsCallback = bool (*)(void* data, const std::string& Name,
-                                           const std::string& Author,
-                                           const std::string& Comments,
-                                           const std::string& LockedBy, std::uint32_t ID,
-                                           std::uint32_t ParentID, std::int32_t Modified,
-                                           std::int32_t Timestamp, std::int32_t CompressedSize,
-                                           std::int32_t OriginalSize, std::int32_t CRC,
-                                           std::int32_t VerCount, std::int32_t PromoCount);
-using TVcsEnumLabelsCallback = bool (*)(void* data, std::int32_t LabelType,
-                                        const std::string& Name, const std::string& Comments,
-                                        std::uint32_t ID, std::int32_t Timestamp);
+// The program's type of each kind of field (TCAbi.h): texts as UTF-8, flags as bool. A packed
+// time stays the client's number here; the model gives it its own type.
+using TVcsText = const std::string&;
+using TVcsID = std::uint32_t;
+using TVcsNumber = std::int32_t;
+using TVcsTime = std::int32_t;
+using TVcsFlag = bool;
+
+// ", type name": a callback's parameter for one field.
+#define VARNEL_CALLBACK_PARAMETER(kind, name) , TVcs##kind name
+
+// The program's enumeration callbacks: `data`, then the item's fields. Texts arrive as UTF-8,
+// owned by the adapter for the duration of the call. True asks the client for more items,
+// false asks it to stop.
+using TVcsEnumFoldersCallback = bool (*)(void* data TC_FOLDER_FIELDS(VARNEL_CALLBACK_PARAMETER));
+using TVcsEnumFilesCallback = bool (*)(void* data TC_FILE_FIELDS(VARNEL_CALLBACK_PARAMETER));
+using TVcsEnumRevisionsCallback =
+    bool (*)(void* data TC_REVISION_FIELDS(VARNEL_CALLBACK_PARAMETER));
+using TVcsEnumLabelsCallback = bool (*)(void* data TC_LABEL_FIELDS(VARNEL_CALLBACK_PARAMETER));
 
 // Makes sure GPVCCore.Dll is loaded and bound. Throws EGpvCannotLocateClient, or
 // std::runtime_error "Error Loading TC Interface".
@@ -45,33 +39,18 @@ std::int32_t VcsEnumFolders(std::uint32_t rootId, TVcsEnumFoldersCallback callba
                             bool flag);
 std::int32_t VcsEnumFiles(std::uint32_t rootId, TVcsEnumFilesCallback callback, void* data,
                           bool flag);
-std::int32_t VcsEnumRevisions(std::uint32_t fileId, TVcsEnumRevisionsCallback callback,
-                              void* data);
+std::int32_t VcsEnumRevisions(std::uint32_t fileId, TVcsEnumRevisionsCallback callback, void* data);
 std::int32_t VcsEnumLabels(std::int32_t a, std::int32_t b, std::int32_t c,
                            TVcsEnumLabelsCallback callback, void* data);
 
 // The adapters that the client calls; exposed for tests.
 extern "C" {
-std::uint8_t TC_STDCALL EnumFoldersAdapter(void* callback, void* userData, const char* Name,
-                                           const char* TCPath, const char* LocalFolder,
-                                           std::uint32_t ID, std::uint32_t ParentID,
-                                           std::int32_t FolderCount, std::int32_t FileCount);
-std::uint8_t TC_STDCALL EnumFilesAdapter(void* callback, void* userData, const char* Name,
-                                         const char* LocalPath, const char* LockedBy,
-                                         std::uint32_t ID, std::uint32_t ParentID,
-                                         std::uint32_t AncestorID, std::int32_t Modified,
-                                         std::int32_t Timestamp, std::int32_t CompressedSize,
-                                         std::int32_t RevisionCount, std::int32_t ShareCount,
-                                         std::int32_t Status, std::uint8_t IsVirtual,
-                                         std::uint8_t Frozen);
-std::uint8_t TC_STDCALL EnumRevisionsAdapter(void* callback, void* userData, const char* Name,
-                                             const char* Author, const char* Comments,
-                                             const char* LockedBy, std::uint32_t ID,
-                                             std::uint32_t ParentID, std::int32_t Modified,
-                                             std::int32_t Timestamp, std::int32_t CompressedSize,
-                                             std::int32_t OriginalSize, std::int32_t CRC,
-                                             std::int32_t VerCount, std::int32_t PromoCount);
-std::uint8_t TC_STDCALL EnumLabelsAdapter(void* callback, void* userData, std::int32_t LabelType,
-                                          const char* Name, const char* Comments,
-                                          std::uint32_t ID, std::int32_t Timestamp);
+std::uint8_t TC_STDCALL EnumFoldersAdapter(void* callback,
+                                           void* userData TC_FOLDER_FIELDS(TC_ABI_PARAMETER));
+std::uint8_t TC_STDCALL EnumFilesAdapter(void* callback,
+                                         void* userData TC_FILE_FIELDS(TC_ABI_PARAMETER));
+std::uint8_t TC_STDCALL EnumRevisionsAdapter(void* callback,
+                                             void* userData TC_REVISION_FIELDS(TC_ABI_PARAMETER));
+std::uint8_t TC_STDCALL EnumLabelsAdapter(void* callback,
+                                          void* userData TC_LABEL_FIELDS(TC_ABI_PARAMETER));
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-// A name that is bound but never called keeps only its address.
-using AddressOnly = void*;
-
 // Every name of GPVMain.Dll, in the order the binding looks them up, with the type its slot
 // holds. The names that the program calls carry their signature from TCAbi.h.
 #define GPVMAIN_ENTRY_POINTS(X)                       \
@@ -150,35 +147,11 @@ using AddressOnly = void*;
   X(TCDVcsEndImport, AddressOnly)                     \
   X(VcsBackup, AddressOnly)
 
-struct MainEntryPoints {
-#define VARNEL_DECLARE_SLOT(name, type) type name = nullptr;
-  GPVMAIN_ENTRY_POINTS(VARNEL_DECLARE_SLOT)
-#undef VARNEL_DECLARE_SLOT
-};
-
-#define VARNEL_COUNT_NAME(name, type) +1
-static_assert(0 GPVMAIN_ENTRY_POINTS(VARNEL_COUNT_NAME) == 132, "GPVMain.Dll binds 132 names");
-#undef VARNEL_COUNT_NAME
+VARNEL_CLIENT_SLOTS(MainEntryPoints, GPVMAIN_ENTRY_POINTS, 132, LoadTCInterface);
 
 using MainBinding = TClientBinding<MainEntryPoints>;
 
-MainBinding& Binding() {
-  static MainBinding binding;
-  return binding;
-}
-
-void BindAll(const platform::Library& library, MainEntryPoints& slots) {
-  // A name the library does not export leaves its slot null; its wrapper reports it.
-#define VARNEL_BIND_SLOT(name, type) slots.name = reinterpret_cast<type>(library.Symbol(#name));
-  GPVMAIN_ENTRY_POINTS(VARNEL_BIND_SLOT)
-#undef VARNEL_BIND_SLOT
-}
-
-// The bound entry point of a wrapper, loading the library first when the slot is empty.
-template <typename Fn>
-Fn EntryPoint(Fn MainEntryPoints::*slot, const char* wrapper) {
-  return Binding().EntryPoint(slot, wrapper, &LoadTCInterface);
-}
+MainBinding& Binding() { return BindingOf<MainEntryPoints>(); }
 
 // The text the library wrote into a buffer, up to its first zero. The last byte is forced to
 // zero so that a library overrunning its text cannot make us read past the buffer.
@@ -198,17 +171,14 @@ void LoadTCInterface() {
   if (binding.library.IsLoaded()) return;
   const std::string path = binding.LibraryPath("GPVMain.Dll");
   std::string error;
-  platform::Library library = platform::Library::Load(path, error);
-  if (!library.IsLoaded()) throw std::runtime_error("Error Loading TC Interface: " + path);
-  BindAll(library, binding.slots);
-  binding.library = std::move(library);
+  // The message is fixed as it stands, without the system's reason in `error`.
+  if (!binding.Load(path, error)) throw std::runtime_error("Error Loading TC Interface: " + path);
 }
 
 void ReleaseTCInterface() {
   MainBinding& binding = Binding();
   if (binding.slots.TCVcsRelease != nullptr) binding.slots.TCVcsRelease();
-  binding.slots = MainEntryPoints{};
-  binding.library.Unload();
+  binding.Unload();
 }
 
 void ResetTCInterface() {

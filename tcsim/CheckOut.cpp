@@ -7,6 +7,7 @@
 
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "platform/Utf8.h"
 #include "tcsim/Codes.h"
 #include "tcsim/Content.h"
 #include "tcsim/FsPath.h"
@@ -18,22 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
 const Revision* FindRevision(const File& file, const char* ansiName) {
   const std::string_view wanted(ansiName);
   // Plain ASCII is the same in every code page: most names are found without a conversion.
-  if (IsAscii(wanted)) {
+  if (platform::utf8::IsAscii(wanted)) {
     const Revision* revision = file.FindRevision(wanted);
-    if (revision != nullptr && IsAscii(revision->name)) return revision;
+    if (revision != nullptr && platform::utf8::IsAscii(revision->name)) return revision;
   }
   for (const Revision& revision : file.revisions) {
-    if (!IsAscii(revision.name) && Ansi(revision.name) == wanted) return &revision;
+    if (!platform::utf8::IsAscii(revision.name) && Ansi(revision.name) == wanted) return &revision;
   }
   return nullptr;
 }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Utf8.h"
+
 namespace tcsim {
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
@@ -387,28 +389,12 @@ class QuickReader {
   // One well-formed UTF-8 sequence of two to four bytes (Unicode's table of them: no overlong
   // forms, no surrogates, nothing past U+10FFFF), as nlohmann demands.
   bool Utf8Sequence() {
-    const auto lead = static_cast<unsigned char>(*at_);
-    unsigned char low = 0x80, high = 0xBF;
-    int more;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
+    auto p = reinterpret_cast<const unsigned char*>(at_);
+    if (platform::utf8::Decode(p, reinterpret_cast<const unsigned char*>(end_)) ==
+        platform::utf8::kInvalid) {
       return false;
     }
-    if (end_ - at_ <= more) return false;
-    for (int i = 1; i <= more; ++i) {
-      const auto c = static_cast<unsigned char>(at_[i]);
-      if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return false;
-    }
-    at_ += more + 1;
+    at_ = reinterpret_cast<const char*>(p);
     return true;
   }
 
@@ -453,7 +439,7 @@ class QuickReader {
       if (!Hex4(second) || second < 0xDC00 || second > 0xDFFF) return false;
       code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
     }
-    AppendUtf8(code);
+    platform::utf8::Append(decoded_, code);
     return true;
   }
 
@@ -474,25 +460,6 @@ class QuickReader {
       code = code * 16 + digit;
     }
     return true;
-  }
-
-  void AppendUtf8(std::uint32_t code) {
-    auto put = [&](std::uint32_t byte) { decoded_ += static_cast<char>(byte); };
-    if (code < 0x80) {
-      put(code);
-    } else if (code < 0x800) {
-      put(0xC0 | (code >> 6));
-      put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      put(0xE0 | (code >> 12));
-      put(0x80 | ((code >> 6) & 0x3F));
-      put(0x80 | (code & 0x3F));
-    } else {
-      put(0xF0 | (code >> 18));
-      put(0x80 | ((code >> 12) & 0x3F));
-      put(0x80 | ((code >> 6) & 0x3F));
-      put(0x80 | (code & 0x3F));
-    }
   }
 
   const char* at_;

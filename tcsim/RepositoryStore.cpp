@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/Files.h"
@@ -45,7 +46,15 @@ std::string FindContentFiles(Repository& repo, const fs::path& folder) {
   for (const std::string& relative : repo.contentFiles) {
     fs::path path = folder / PathFromUtf8(relative);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return "content file not found: " + Utf8FromPath(path);
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::is_regular_file(status)) {
+      const std::string reason =
+          fs::exists(status) ? "not a file"
+          : ec && status.type() != fs::file_type::not_found
+              ? ec.message()
+              : std::make_error_code(std::errc::no_such_file_or_directory).message();
+      return "content file not found: " + Utf8FromPath(path) + ": " + reason;
+    }
     found.emplace(relative, std::make_shared<const std::string>(Utf8FromPath(path)));
   }
   auto resolve = [&](Content& content) {
@@ -71,8 +80,8 @@ LoadedRepository Load(const fs::path& folder, const std::string& file,
   std::string text;
   try {
     text = platform::ReadWholeFile(file);
-  } catch (const platform::FileError&) {
-    loaded.error = prefix + "cannot read it";
+  } catch (const platform::FileError& e) {
+    loaded.error = prefix + e.what();
     return loaded;
   }
   std::string problem;

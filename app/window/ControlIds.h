@@ -21,10 +21,7 @@ enum ControlId : int {
   kButtonSelectOutputFile,
   kProgressBar1,
   kMemo1,
-  kGroupBoxOptions,
-  kLabelMaxGap,
-  kEditMaxGap,
-  kCheckRootFolders,
+  kGroupBoxOptions,  // its option controls have IDs of their own (OptionControls.h)
   kButtonListAuthors,
   kCommandCopyLog = 200,  // the log pane's context menu and keys
   kCommandSelectAllLog,

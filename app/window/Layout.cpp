@@ -1,6 +1,7 @@
 #include "app/window/Layout.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -23,10 +24,12 @@ constexpr int kChangeMargin = 20;
 constexpr int kChangeTop = 15;
 constexpr int kChangeHeight = 24;
 constexpr int kProgressHeight = 17;
-constexpr int kLabelMaxGapWidth = 72;
-constexpr int kEditMaxGapWidth = 60;
 constexpr int kLabelGap = 4;
-constexpr int kCheckRootFoldersWidth = 110;
+constexpr int kGroupFrame = 2;  // a group box's drawn frame, which its contents keep clear of
+// What a radio item or a check box draws before its text: the glyph and the gap after it,
+// with room for the focus rectangle around the text.
+constexpr int kCheckGlyph = 13;
+constexpr int kCheckTextGap = 6;
 
 // Rects never get a negative size when the window is made very small.
 LayoutRect Rect(int x, int y, int width, int height) {
@@ -44,8 +47,13 @@ int ScaleForDpi(int length, int dpi) {
   return static_cast<int>(scaled >= 0 ? (scaled + 48) / 96 : (scaled - 48) / 96);
 }
 
-FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi) {
+FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
+                         const LayoutTextWidths& textWidths) {
   auto s = [dpi](int length) { return ScaleForDpi(length, dpi); };
+  // A radio item or check box as wide as its text and what it draws before it.
+  const auto checkWidth = [&](int textWidth) {
+    return s(kCheckGlyph) + s(kCheckTextGap) + textWidth;
+  };
   const int width = std::max(0, clientWidth);
   const int height = std::max(0, clientHeight);
   FormLayout l;
@@ -57,23 +65,30 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi) {
 
   // Panel2: radio group left, start button right, Panel1 between.
   const LayoutRect inner2 = Deflate(l.Panel2, s(kBevel));
-  l.RadioGroup1 =
-      Rect(inner2.x, inner2.y, std::min(s(kRadioGroupWidth), inner2.width), inner2.height);
+  // The radio group is as wide as designed, or wider where a font's widest item needs it.
+  int widestItem = 0;
+  for (const int textWidth : textWidths.RadioItems) {
+    widestItem = std::max(widestItem, checkWidth(textWidth));
+  }
+  const int radioGroupWidth =
+      std::max(s(kRadioGroupWidth), s(kGroupPadding) + widestItem + s(kGroupFrame));
+  l.RadioGroup1 = Rect(inner2.x, inner2.y, std::min(radioGroupWidth, inner2.width), inner2.height);
   const int startWidth = std::min(s(kButtonStartWidth), inner2.width - l.RadioGroup1.width);
   l.ButtonStart = Rect(inner2.Right() - startWidth, inner2.y, startWidth, inner2.height);
   l.Panel1 =
       Rect(l.RadioGroup1.Right(), inner2.y, l.ButtonStart.x - l.RadioGroup1.Right(), inner2.height);
 
-  // The four verbosity items share the radio group's content height evenly.
+  // The four verbosity items share the radio group's content height evenly; each is as wide
+  // as its text and glyph, up to the group's frame.
   const LayoutRect radioContent =
       Rect(l.RadioGroup1.x + s(kGroupPadding), l.RadioGroup1.y + s(kGroupCaption),
-           l.RadioGroup1.width - 2 * s(kGroupPadding),
+           l.RadioGroup1.width - s(kGroupPadding) - s(kGroupFrame),
            l.RadioGroup1.height - s(kGroupCaption) - s(kGroupPadding) / 2);
   for (int i = 0; i < 4; ++i) {
     const int slot = radioContent.height / 4;
-    l.RadioItems[i] =
-        Rect(radioContent.x, radioContent.y + i * slot + (slot - s(kRadioItemHeight)) / 2,
-             radioContent.width, s(kRadioItemHeight));
+    l.RadioItems[i] = Rect(
+        radioContent.x, radioContent.y + i * slot + (slot - s(kRadioItemHeight)) / 2,
+        std::min(checkWidth(textWidths.RadioItems[i]), radioContent.width), s(kRadioItemHeight));
   }
 
   // Panel1: the output-file group at the bottom, the temporary directory and the run
@@ -114,9 +129,9 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi) {
   placeEditAndButton(l.GroupBoxTempDir, l.EditTmpDir, l.ButtonSelectTmpDir);
   placeEditAndButton(l.GroupBoxOutputFile, l.EditOutputFilename, l.ButtonSelectOutputFile);
 
-  // The options in one row: the labelled max-gap edit and the check box from the left, the
-  // author-list button where the "Change" buttons stand. A narrow window clips the row's
-  // right part before anything overlaps the button.
+  // The options in one row, in table order from the left, the author-list button where the
+  // "Change" buttons stand. A narrow window clips the row's right part before anything
+  // overlaps the button.
   const LayoutRect& options = l.GroupBoxOptions;
   l.ButtonListAuthors = Rect(options.Right() - s(kGroupPadding) - s(kChangeWidth),
                              options.y + s(kChangeTop), s(kChangeWidth), s(kChangeHeight));
@@ -125,8 +140,20 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi) {
   auto rowRect = [&](int x, int width) {
     return Rect(x, rowY, std::min(width, rowRight - x), s(kEditHeight));
   };
-  l.LabelMaxGap = rowRect(options.x + s(kGroupPadding), s(kLabelMaxGapWidth));
-  l.EditMaxGap = rowRect(l.LabelMaxGap.Right() + s(kLabelGap), s(kEditMaxGapWidth));
-  l.CheckRootFolders = rowRect(l.EditMaxGap.Right() + s(kChangeMargin), s(kCheckRootFoldersWidth));
+  int x = options.x + s(kGroupPadding);
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    const TOptionControl& control = kOptionControls[i];
+    OptionLayout& placed = l.Options[i];
+    switch (control.Kind) {
+      case TOptionControlKind::Edit:
+        placed.Label = rowRect(x, textWidths.Options[i]);
+        placed.Control = rowRect(placed.Label.Right() + s(kLabelGap), s(control.EditWidth));
+        break;
+      case TOptionControlKind::Check:
+        placed.Control = rowRect(x, checkWidth(textWidths.Options[i]));
+        break;
+    }
+    x = placed.Control.Right() + s(kChangeMargin);
+  }
   return l;
 }

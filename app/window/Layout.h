@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "app/window/OptionControls.h"
+
 struct LayoutRect {
   int x = 0;
   int y = 0;
@@ -14,6 +16,19 @@ struct LayoutRect {
   bool operator==(const LayoutRect&) const = default;
 };
 
+// An option's label (empty for a check box, whose caption is its own) and its control.
+struct OptionLayout {
+  LayoutRect Label, Control;
+};
+
+// The widths of the texts of the controls that are as wide as their text, measured in the
+// window's font at its DPI. The layout adds what each kind of control draws beside its text.
+struct LayoutTextWidths {
+  std::array<int, 4> RadioItems{};
+  // Per entry of kOptionControls: an edit's label, a check box's caption.
+  std::array<int, kOptionControls.size()> Options{};
+};
+
 struct FormLayout {
   // Panels are drawn (their bevels), not windows of their own.
   LayoutRect Panel2, Panel1, Panel3;
@@ -21,7 +36,8 @@ struct FormLayout {
   std::array<LayoutRect, 4> RadioItems;
   LayoutRect ButtonStart;
   LayoutRect GroupBoxRootID, ListBoxRootIDs, ButtonSelectRootID, ButtonRemoveRootId;
-  LayoutRect GroupBoxOptions, LabelMaxGap, EditMaxGap, CheckRootFolders, ButtonListAuthors;
+  LayoutRect GroupBoxOptions, ButtonListAuthors;
+  std::array<OptionLayout, kOptionControls.size()> Options;  // in table order
   LayoutRect GroupBoxTempDir, EditTmpDir, ButtonSelectTmpDir;
   LayoutRect GroupBoxOutputFile, EditOutputFilename, ButtonSelectOutputFile;
   LayoutRect ProgressBar1, Memo1;
@@ -36,4 +52,5 @@ inline constexpr int kDesignListItemHeight = 13;
 // A length of the 96-DPI design at `dpi`, rounded to the nearest pixel.
 int ScaleForDpi(int length, int dpi);
 
-FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi);
+FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
+                         const LayoutTextWidths& textWidths);

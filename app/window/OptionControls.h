@@ -33,10 +33,14 @@ constexpr int OptionControlId(std::size_t index) {
   return kFirstOptionControl + 2 * static_cast<int>(index);
 }
 constexpr int OptionLabelId(std::size_t index) { return OptionControlId(index) + 1; }
+// The entry that edits `option`; kOptionControls.size() when the window shows no such option.
+constexpr std::size_t OptionControlIndex(std::string_view option) {
+  std::size_t i = 0;
+  while (i < kOptionControls.size() && option != kOptionControls[i].Option) ++i;
+  return i;
+}
 // The ID of the control that edits `option`; 0 when the window shows no such option.
 constexpr int OptionControlIdOf(std::string_view option) {
-  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
-    if (option == kOptionControls[i].Option) return OptionControlId(i);
-  }
-  return 0;
+  const std::size_t i = OptionControlIndex(option);
+  return i < kOptionControls.size() ? OptionControlId(i) : 0;
 }

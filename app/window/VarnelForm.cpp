@@ -3,11 +3,12 @@
 #include <commctrl.h>
 
 #include <exception>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "app/AuthorListFile.h"
+#include "app/RunOptions.h"
 #include "app/window/ControlIds.h"
 #include "app/window/Dialogs.h"
 #include "app/window/Dpi.h"
@@ -58,20 +59,24 @@ void EnableIfChanged(HWND control, bool enabled) {
 
 std::string LastErrorText() { return std::to_string(GetLastError()); }
 
-// The max-gap edit's rule, the command line's: a whole number of seconds from 1 to 2^31-1;
-// empty is no limit (0). Blanks around the number are no mistake in an edit box.
-std::optional<std::int32_t> ParseMaxGap(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return 0;
-  const std::string digits = text.substr(first, text.find_last_not_of(' ') + 1 - first);
-  if (digits.size() > 10) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+// What an option's edit box holds, as its option reads it: blanks around a value are no
+// mistake in an edit box.
+std::string EditValueText(const std::string& shown) {
+  const std::size_t first = shown.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return shown.substr(first, shown.find_last_not_of(' ') + 1 - first);
+}
+
+// An edit box's label: its caption and a colon.
+std::wstring OptionLabelText(const TOptionControl& control) {
+  return ToWide(std::string(control.Caption) + ":");
+}
+
+// The run option an entry of kOptionControls edits; the table names only options that exist.
+const TOptionInfo& OptionOf(const TOptionControl& control) {
+  const TOptionInfo* option = FindRunOption(control.Option);
+  if (!option) throw std::logic_error(std::string("No run option ") + control.Option);
+  return *option;
 }
 
 // "authors.txt" in the folder of the output file, where the dump's other files are.
@@ -170,11 +175,23 @@ LRESULT TVarnelForm::OnCreate() {
   buttonRemoveRootId_ =
       CreateControl(WC_BUTTONW, L"Remove selected RootID",
                     BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | WS_DISABLED, kButtonRemoveRootId);
-  labelMaxGap_ = CreateControl(WC_STATICW, L"Max gap (s):", SS_LEFT | SS_CENTERIMAGE, kLabelMaxGap);
-  editMaxGap_ = CreateControl(WC_EDITW, L"", ES_AUTOHSCROLL | ES_NUMBER | WS_TABSTOP, kEditMaxGap,
-                              WS_EX_CLIENTEDGE);
-  checkRootFolders_ = CreateControl(WC_BUTTONW, L"Folder per root", BS_AUTOCHECKBOX | WS_TABSTOP,
-                                    kCheckRootFolders);
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    const TOptionControl& control = kOptionControls[i];
+    switch (control.Kind) {
+      case TOptionControlKind::Edit: {
+        options_[i].Label = CreateControl(WC_STATICW, OptionLabelText(control).c_str(),
+                                          SS_LEFT | SS_CENTERIMAGE, OptionLabelId(i));
+        const DWORD digitsOnly = OptionOf(control).Kind == TOptionKind::Number ? ES_NUMBER : 0;
+        options_[i].Control = CreateControl(WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP | digitsOnly,
+                                            OptionControlId(i), WS_EX_CLIENTEDGE);
+        break;
+      }
+      case TOptionControlKind::Check:
+        options_[i].Control = CreateControl(WC_BUTTONW, ToWide(control.Caption).c_str(),
+                                            BS_AUTOCHECKBOX | WS_TABSTOP, OptionControlId(i));
+        break;
+    }
+  }
   buttonListAuthors_ = CreateControl(WC_BUTTONW, L"List authors...",
                                      BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, kButtonListAuthors);
   editTmpDir_ = CreateControl(WC_EDITW, L"EditTmpDir", ES_AUTOHSCROLL | WS_TABSTOP, kEditTmpDir,
@@ -335,12 +352,30 @@ void TVarnelForm::ApplyFont() {
   memo1_.SetFont(font_.get());
   SendMessageW(listBoxRootIDs_, LB_SETITEMHEIGHT, 0,
                MAKELPARAM(ScaleForDpi(kDesignListItemHeight, dpi_), 0));
+  MeasureTexts();
+}
+
+void TVarnelForm::MeasureTexts() {
+  WindowDC dc(hwnd_, font_.get());
+  const auto width = [&](HWND control) {
+    const std::wstring text = ToWide(GetWindowTextUtf8(control));
+    SIZE size{};
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  for (std::size_t i = 0; i < radioItems_.size(); ++i) {
+    textWidths_.RadioItems[i] = width(radioItems_[i]);
+  }
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    textWidths_.Options[i] = width(options_[i].Label ? options_[i].Label : options_[i].Control);
+  }
 }
 
 void TVarnelForm::ApplyLayout() {
   RECT client{};
   GetClientRect(hwnd_, &client);
-  layout_ = ComputeLayout(client.right - client.left, client.bottom - client.top, dpi_);
+  layout_ =
+      ComputeLayout(client.right - client.left, client.bottom - client.top, dpi_, textWidths_);
   const FormLayout& l = layout_;
   HDWP positions = BeginDeferWindowPos(25);
   for (int i = 0; i < 4; ++i) MoveControl(positions, radioItems_[i], l.RadioItems[i]);
@@ -351,9 +386,10 @@ void TVarnelForm::ApplyLayout() {
   MoveControl(positions, buttonSelectRootID_, l.ButtonSelectRootID);
   MoveControl(positions, buttonRemoveRootId_, l.ButtonRemoveRootId);
   MoveControl(positions, groupBoxOptions_, l.GroupBoxOptions);
-  MoveControl(positions, labelMaxGap_, l.LabelMaxGap);
-  MoveControl(positions, editMaxGap_, l.EditMaxGap);
-  MoveControl(positions, checkRootFolders_, l.CheckRootFolders);
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (options_[i].Label) MoveControl(positions, options_[i].Label, l.Options[i].Label);
+    MoveControl(positions, options_[i].Control, l.Options[i].Control);
+  }
   MoveControl(positions, buttonListAuthors_, l.ButtonListAuthors);
   MoveControl(positions, groupBoxTempDir_, l.GroupBoxTempDir);
   MoveControl(positions, editTmpDir_, l.EditTmpDir);
@@ -447,20 +483,34 @@ void TVarnelForm::AfterRun() {
 }
 
 bool TVarnelForm::TakeRunOptions() {
-  const std::string maxGapText = GetWindowTextUtf8(editMaxGap_);
-  const std::optional<std::int32_t> maxGap = ParseMaxGap(maxGapText);
-  if (!maxGap) {
-    ShowError(
-        "Max gap (s) needs a whole number of seconds from 1 to 2147483647, or nothing for "
-        "no limit; '" +
-        maxGapText + "' is not one.");
-    SetFocus(editMaxGap_);
+  // The radio group holds the verbosity at all times; taking the options keeps it.
+  std::vector<TOptionText> given = {
+      {FindRunOption("--verbosity"), std::to_string(controller_.Verbosity())}};
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    const TOptionControl& control = kOptionControls[i];
+    HWND window = options_[i].Control;
+    switch (control.Kind) {
+      case TOptionControlKind::Edit:
+        // An empty box leaves the option at its default.
+        if (std::string text = EditValueText(GetWindowTextUtf8(window)); !text.empty()) {
+          given.push_back({&OptionOf(control), std::move(text)});
+        }
+        break;
+      case TOptionControlKind::Check:
+        if (SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+          given.push_back({&OptionOf(control), ""});
+        }
+        break;
+    }
+  }
+  if (const std::optional<TOptionText> bad = controller_.TakeRunOptions(given)) {
+    const std::size_t i = OptionControlIndex(bad->Option->Name);
+    if (i == kOptionControls.size()) throw std::logic_error(OptionErrorText(*bad));
+    ShowError(EditErrorText(kOptionControls[i].Caption, *bad->Option,
+                            GetWindowTextUtf8(options_[i].Control)));
+    SetFocus(options_[i].Control);
     return false;
   }
-  TRunSettings& settings = controller_.Settings();
-  settings.MaxGapSeconds = *maxGap;
-  settings.RootFolders = SendMessageW(checkRootFolders_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  settings.Resume = false;
 
   // A dump that exists may be one a stopped run left: continuing it saves the hours spent.
   const std::string output = OutputFileName();
@@ -471,8 +521,8 @@ bool TVarnelForm::TakeRunOptions() {
   switch (
       MessageBoxW(hwnd_, question.c_str(), kApplicationTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
-      settings.Resume = true;
-      return true;
+      given.push_back({FindRunOption("--resume"), ""});
+      return !controller_.TakeRunOptions(given).has_value();
     case IDNO:
       return true;
     default:
@@ -506,13 +556,11 @@ void TVarnelForm::ButtonListAuthorsClick() {
   if (!fileName) return;
   ScopeExit afterRun([this] { AfterRun(); });
   std::vector<TAuthorEntry> authors;
-  controller_.ActionListAuthorsExecute(authors);
+  // A list that cannot be written fails the run, which says why in the log.
+  controller_.ActionListAuthorsExecute(authors, [&](const std::vector<TAuthorEntry>& list) {
+    return WriteAuthorList(list, *fileName);
+  });
   if (controller_.Outcome() != TRunOutcome::Finished) return;
-  // With a byte-order mark: how the mapping files beside the executable are read best.
-  const std::string text = "\xEF\xBB\xBF" + AuthorMapText(authors);
-  platform::OutputFile file(*fileName);
-  file.Write(text.data(), text.size());
-  file.Close();
   for (const std::string& line : AuthorSummaryLines(authors)) LogLine(controller_.Data(), 1, line);
   LogLine(controller_.Data(), 1, "Author list written to " + *fileName);
 }
@@ -610,8 +658,7 @@ void TVarnelForm::SetRunControlsEnabled(bool enabled) {
   EnableWindow(buttonSelectRootID_, enabled);
   EnableWindow(listBoxRootIDs_, enabled);
   EnableWindow(editOutputFilename_, enabled);
-  EnableWindow(editMaxGap_, enabled);
-  EnableWindow(checkRootFolders_, enabled);
+  for (const OptionWindows& option : options_) EnableWindow(option.Control, enabled);
   EnableWindow(buttonListAuthors_, enabled && ActionStartConversionUpdate());
   // The run's progress shows in the caption until the run ends.
   if (!enabled) {

@@ -13,6 +13,7 @@
 #include "app/VarnelController.h"
 #include "app/window/Layout.h"
 #include "app/window/LogPane.h"
+#include "app/window/OptionControls.h"
 #include "app/window/WinHandles.h"
 
 class TVarnelForm final : public VarnelView {
@@ -78,8 +79,8 @@ class TVarnelForm final : public VarnelView {
   void ButtonSelectTmpDirClick();
   void ButtonSelectOutputFileClick();
   void ButtonListAuthorsClick();
-  // The run options of the controls into the controller's settings; false, after saying
-  // why, when they do not make a run.
+  // The run options of the controls to the controller, which checks them and fills the
+  // run's settings; false, after saying why, when they do not make a run.
   bool TakeRunOptions();
   // Run on every way out of a run started from a button.
   void AfterRun();
@@ -89,12 +90,15 @@ class TVarnelForm final : public VarnelView {
   HWND CreateControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
                      DWORD exStyle = 0);
   void ApplyFont();
+  // The widths of the texts that size their controls, in the current font.
+  void MeasureTexts();
   void ApplyLayout();
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
   int dpi_ = 96;
   UniqueFont font_;
+  LayoutTextWidths textWidths_;
   FormLayout layout_;
   bool closeRequested_ = false;
 
@@ -106,9 +110,12 @@ class TVarnelForm final : public VarnelView {
   HWND buttonSelectRootID_ = nullptr;
   HWND buttonRemoveRootId_ = nullptr;
   HWND groupBoxOptions_ = nullptr;
-  HWND labelMaxGap_ = nullptr;
-  HWND editMaxGap_ = nullptr;
-  HWND checkRootFolders_ = nullptr;
+  // Per entry of kOptionControls; a check box has no label.
+  struct OptionWindows {
+    HWND Label = nullptr;
+    HWND Control = nullptr;
+  };
+  std::array<OptionWindows, kOptionControls.size()> options_{};
   HWND buttonListAuthors_ = nullptr;
   HWND groupBoxTempDir_ = nullptr;
   HWND editTmpDir_ = nullptr;

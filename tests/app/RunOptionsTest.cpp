@@ -124,16 +124,18 @@ TEST(RunOptionsTest, TheHelpShowsEveryOptionInItsColumns) {
   }
   for (const TOptionInfo& option : RunOptionTable()) {
     SCOPED_TRACE(option.Name);
-    const std::string lead = "\n  " + std::string(option.Name) +
-                             (option.ValueName ? std::string(" ") + option.ValueName : "");
+    std::string lead = "\n  ";
+    lead.append(option.Name);
+    if (option.ValueName) lead.append(" ").append(option.ValueName);
     const std::size_t at = usage.find(lead + " ");
     const std::size_t own = usage.find(lead + "\n" + std::string(19, ' '));
     ASSERT_TRUE(at != std::string::npos || own != std::string::npos) << usage;
     if (own == std::string::npos) {
       EXPECT_EQ(usage.find_first_not_of(' ', at + lead.size()), at + 1 + 19) << usage;
     }
-    EXPECT_NE(usage.find(option.Synopsis ? option.Synopsis : "[" + std::string(option.Name)),
-              std::string::npos);
+    std::string synopsis = "[";
+    synopsis.append(option.Name);
+    EXPECT_NE(usage.find(option.Synopsis ? option.Synopsis : synopsis), std::string::npos);
   }
   EXPECT_NE(usage.find("  --max-gap SECONDS\n"
                        "                   a revision also ends where the next check-in is more "

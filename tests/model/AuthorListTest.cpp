@@ -21,7 +21,7 @@ TEST(AuthorSummary, DatesFrom2044OnComeAfterEarlierOnes) {
   for (const std::int32_t time : {PackedDay(2050, 6, 1), PackedDay(2010, 1, 1)}) {
     auto revision = std::make_unique<TTCFileRevisionRecord>();
     revision->Author = "dev";
-    revision->Timestamp = time;
+    revision->Timestamp = TPackedTime(time);
     data.FileRevisions.push_back(std::move(revision));
   }
   const auto lines = AuthorSummaryLines(CollectAuthors(data));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,23 @@ class UndeletableFile {
   bool set_ = false;
 };
 
-// A scanner holding a fresh file open is what makes this happen on Windows.
-TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
+// A run's data whose check-outs go to a scratch temporary directory, its lines recorded.
+struct AreaRun {
+  AreaRun() {
+    data.host = &host;
+    data.TempDir = temp.Path();
+  }
   ScratchDir temp;
   RecordingHost host;
   TCallbackData data;
-  data.host = &host;
-  data.TempDir = temp.Path();
+};
+
+// A scanner holding a fresh file open is what makes this happen on Windows.
+TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
+  AreaRun run;
+  ScratchDir& temp = run.temp;
+  RecordingHost& host = run.host;
+  TCallbackData& data = run.data;
   {
     TCheckOutArea area(data);
     const std::string first = area.Folder().Path();
@@ -61,6 +72,26 @@ TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
     stuck.Release();
   }
   EXPECT_EQ(platform::ListDirectory(temp.Path()), std::vector<std::string>());
+}
+
+// A folder left in the user's temporary directory once went without a word.
+TEST(CheckOutArea, AFolderThatCannotBeRemovedIsNamedAtLevelZero) {
+  AreaRun run;
+  RecordingHost& host = run.host;
+  TCallbackData& data = run.data;
+  data.Verbosity = 0;
+  std::string folder;
+  std::optional<UndeletableFile> stuck;
+  {
+    TCheckOutArea area(data);
+    folder = area.Folder().Path();
+    stuck.emplace(testing_support::Join(folder, "main.c"));
+    if (!stuck->Set()) GTEST_SKIP() << "this file system keeps no immutable attribute";
+  }
+  ASSERT_EQ(host.lines.size(), 1u);
+  EXPECT_EQ(host.lines[0].rfind("cannot remove folder '" + folder + "': ", 0), 0u) << host.lines[0];
+  EXPECT_TRUE(host.lines[0].ends_with("; it is left behind")) << host.lines[0];
+  stuck.reset();  // the scratch folder removes the rest
 }
 #endif
 

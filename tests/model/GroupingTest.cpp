@@ -23,14 +23,14 @@ std::vector<std::vector<std::uint32_t>> Groups(const std::vector<Entry>& entries
     auto record = std::make_unique<TTCFileRevisionRecord>();
     record->ParentID = e.file;
     record->ID = e.id;
-    record->Timestamp = e.time;
+    record->Timestamp = TPackedTime(e.time);
     record->Author = e.author;
     record->Comments = e.comments;
     data.FileRevisions.push_back(std::move(record));
   }
   for (std::int32_t time : labelTimes) {
     data.Labels.push_back(std::make_unique<TTCLabelRecord>());
-    data.Labels.back()->Timestamp = time;
+    data.Labels.back()->Timestamp = TPackedTime(time);
   }
   std::vector<std::vector<std::uint32_t>> groups;
   TRevisionGrouping grouping(data);

@@ -54,8 +54,8 @@ TEST(OrderingTest, ComparisonsUseUnsignedIDsAndUnsignedTimestamps) {
        {TimeCase{-2111694717, 946752469, 1}, TimeCase{946752469, -1, -1}, TimeCase{5, 5, 0},
         TimeCase{1, 2, -1}, TimeCase{-2111694717, -2111694716, -1}}) {
     TTCFileRevisionRecord ra, rb;
-    ra.Timestamp = c.a;
-    rb.Timestamp = c.b;
+    ra.Timestamp = TPackedTime(c.a);
+    rb.Timestamp = TPackedTime(c.b);
     EXPECT_EQ(CompareRevisionTimestamps(ra, rb), c.expected) << c.a << " vs " << c.b;
   }
 }
@@ -106,7 +106,7 @@ TEST(OrderingTest, RevisionsSortByTimestampThenAuthorThenComments) {
   std::vector<std::unique_ptr<TTCFileRevisionRecord>> revisions;
   for (std::size_t i = 0; i < delivered.size(); ++i) {
     auto record = std::make_unique<TTCFileRevisionRecord>();
-    record->Timestamp = delivered[i].timestamp;
+    record->Timestamp = TPackedTime(delivered[i].timestamp);
     record->Author = delivered[i].author;
     record->Comments = delivered[i].comments;
     record->ID = static_cast<std::uint32_t>(i);
@@ -149,7 +149,7 @@ TEST(OrderingTest, RevisionsOfOneFileInOneTickKeepAscendingIDs) {
     std::vector<std::unique_ptr<TTCFileRevisionRecord>> revisions;
     for (const Delivered& d : c.delivered) {
       auto record = std::make_unique<TTCFileRevisionRecord>();
-      record->Timestamp = d.timestamp;
+      record->Timestamp = TPackedTime(d.timestamp);
       record->ParentID = d.file;
       record->ID = d.id;
       record->Author = d.author;

@@ -32,7 +32,7 @@ std::vector<std::string> PlanLines(const std::vector<CheckIn>& checkIns,
     auto record = std::make_unique<TTCFileRevisionRecord>();
     record->ID = id;
     record->ParentID = id++;
-    record->Timestamp = c.time;
+    record->Timestamp = TPackedTime(c.time);
     record->Author = "ann";
     record->Comments = c.comments;
     data.FileRevisions.push_back(std::move(record));
@@ -40,7 +40,7 @@ std::vector<std::string> PlanLines(const std::vector<CheckIn>& checkIns,
   for (const Label& l : labels) {
     data.Labels.push_back(std::make_unique<TTCLabelRecord>());
     data.Labels.back()->Name = l.name;
-    data.Labels.back()->Timestamp = l.time;
+    data.Labels.back()->Timestamp = TPackedTime(l.time);
     data.Labels.back()->Written = l.written;
   }
   std::vector<std::string> lines;

@@ -571,6 +571,21 @@ std::vector<HistoryCase> HistoryCases() {
        {{"one", "ann", jan, "trunk", {{"a.txt", "a"}}},
         {"two", "ann", feb, "trunk", {{"a.txt", "a"}, {"dots", "d"}}},
         {"three", "ann", mar, "trunk", {{"a.txt", "a"}, {"b.txt", "b"}, {"dots", "d"}}}}});
+
+  // The file itself was told by ASCII case alone, its name's beginning by Unicode case.
+  cases.push_back(
+      {"a file checked out as \"\u00e4rger.txt\" was once taken for no file of its name",
+       OneRoot("[" +
+               File(10, 1, "\\u00c4rger.txt",
+                    Rev(100, "1.1", "ann", "one", jan, "a", R"(, "writtenAs": "\u00e4rger.txt")")) +
+               "," +
+               File(11, 1, "Notes.txt",
+                    Rev(110, "1.1", "ann", "one", jan, "n", R"(, "writtenAs": "NOTES.TXT")")) +
+               "]"),
+       {1},
+       true,
+       {},
+       {{"one", "ann", jan, "trunk", {{"Notes.txt", "n"}, {"\u00c4rger.txt", "a"}}}}});
   return cases;
 }
 

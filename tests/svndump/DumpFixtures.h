@@ -34,7 +34,7 @@ inline TTCFileRevisionRecord& AddRevision(TCallbackData& data, std::int32_t time
                                           const std::string& comments = "",
                                           const std::string& author = "dev1") {
   auto revision = std::make_unique<TTCFileRevisionRecord>();
-  revision->Timestamp = timestamp;
+  revision->Timestamp = TPackedTime(timestamp);
   revision->Comments = comments;
   revision->Author = author;
   data.FileRevisions.push_back(std::move(revision));
@@ -45,7 +45,7 @@ inline TTCLabelRecord& AddLabel(TCallbackData& data, const std::string& name,
                                 std::int32_t timestamp, const std::string& comments = "") {
   auto label = std::make_unique<TTCLabelRecord>();
   label->Name = name;
-  label->Timestamp = timestamp;
+  label->Timestamp = TPackedTime(timestamp);
   label->Comments = comments;
   data.Labels.push_back(std::move(label));
   return *data.Labels.back();

@@ -79,7 +79,7 @@ TEST(FormatSvnDate, ValidTimestamps) {
       {PackTime(2008, 3, 14, 9, 30, 43), "2008-03-14T09:30:42.0Z"},
   };
   for (const auto& [timestamp, expected] : cases) {
-    EXPECT_EQ(FormatSvnDate(timestamp), expected);
+    EXPECT_EQ(FormatSvnDate(TPackedTime(timestamp)), expected);
     EXPECT_EQ(expected.size(), 22u);
   }
 }
@@ -96,7 +96,7 @@ TEST(FormatSvnDate, FieldsOutOfRangeRaise) {
       PackTime(2008, 3, 14) | 30,       // seconds 60
   };
   for (std::int32_t timestamp : cases) {
-    EXPECT_THROW(FormatSvnDate(timestamp), InvalidDateError) << timestamp;
+    EXPECT_THROW(FormatSvnDate(TPackedTime(timestamp)), InvalidDateError) << timestamp;
   }
 }
 
@@ -164,9 +164,9 @@ TEST(CheckOutNames, EntriesSharingTheNamesBeginning) {
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesCheckOutName(c.file, c.entry), c.matches) << c.file << " " << c.entry;
   }
-  EXPECT_TRUE(EqualsIgnoringAsciiCase("index.htm", "INDEX.Htm"));
-  EXPECT_FALSE(EqualsIgnoringAsciiCase("index.htm", "index.css"));
-  EXPECT_FALSE(EqualsIgnoringAsciiCase("index.htm", "index.ht"));
+  EXPECT_TRUE(IsCheckedOutFileItself("index.htm", "INDEX.Htm"));
+  EXPECT_FALSE(IsCheckedOutFileItself("index.htm", "index.css"));
+  EXPECT_FALSE(IsCheckedOutFileItself("index.htm", "index.ht"));
 }
 
 }  // namespace

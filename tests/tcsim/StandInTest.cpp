@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -263,12 +265,21 @@ TEST_F(StandIn, BrokenRepositoryFailsEveryCallAndSaysWhy) {
   }
 }
 
-TEST_F(StandIn, MissingContentFileIsNamedWhenTheRepositoryLoads) {
-  ServeJson(R"({"folders": [{"id": 1, "name": "P"}],
-    "files": [{"id": 10, "parent": 1, "name": "f",
-               "revisions": [{"id": 100, "name": "1.1", "content": "gone.bin"}]}]})");
-  EXPECT_EQ(client.initialize(0, 1, 0), -1);
-  EXPECT_THAT(client.ErrorString(-1), HasSubstr("gone.bin"));
+// The message once named the file without the reason.
+TEST_F(StandIn, MissingContentFileIsNamedWithItsReasonWhenTheRepositoryLoads) {
+  const std::string noSuchFile =
+      std::make_error_code(std::errc::no_such_file_or_directory).message();
+  for (const auto& [content, reason] :
+       {std::pair<std::string, std::string>{"gone.bin", noSuchFile}, {"sub", "not a file"}}) {
+    const std::string folder = ServeJson(R"({"folders": [{"id": 1, "name": "P"}],
+      "files": [{"id": 10, "parent": 1, "name": "f",
+                 "revisions": [{"id": 100, "name": "1.1", "content": ")" +
+                                         content + R"("}]}]})");
+    std::filesystem::create_directory(
+        std::filesystem::u8path(testing_support::Join(folder, "sub")));
+    EXPECT_EQ(client.initialize(0, 1, 0), -1);
+    EXPECT_THAT(client.ErrorString(-1), HasSubstr(content + ": " + reason));
+  }
 }
 
 TEST_F(StandIn, TextsAreCutToTheirBuffers) {

@@ -2,38 +2,80 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+// The verbosity items' texts at 96 DPI: in a font where they fit the designed 97 pixels,
+// and as wine measures its Tahoma at 11 pixels, whose "3 - Extensive" does not.
+constexpr std::array<int, 4> kFittingItems = {47, 52, 48, 67};
+constexpr std::array<int, 4> kWineItems = {49, 60, 55, 74};
+
+// The texts' widths at `dpi`: the items given, an option's caption at 6 pixels a character
+// (its label's colon counted).
+LayoutTextWidths TextWidths(int dpi, const std::array<int, 4>& items = kFittingItems) {
+  LayoutTextWidths widths;
+  widths.RadioItems = items;
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    widths.Options[i] = 6 * static_cast<int>(std::strlen(kOptionControls[i].Caption) + 1);
+  }
+  // The font, and so every text, scales with the DPI.
+  for (int& width : widths.RadioItems) width = ScaleForDpi(width, dpi);
+  for (int& width : widths.Options) width = ScaleForDpi(width, dpi);
+  return widths;
+}
+
+FormLayout Layout(int clientWidth, int clientHeight, int dpi) {
+  return ComputeLayout(clientWidth, clientHeight, dpi, TextWidths(dpi));
+}
+
+// The option controls and the labels that the edit boxes have.
+std::vector<LayoutRect> OptionRects(const FormLayout& l) {
+  std::vector<LayoutRect> rects;
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (kOptionControls[i].Kind == TOptionControlKind::Edit) rects.push_back(l.Options[i].Label);
+    rects.push_back(l.Options[i].Control);
+  }
+  return rects;
+}
 
 struct Named {
   const char* name;
   LayoutRect rect;
 };
 
+// Every control a user sees: what the window creates as a child, group boxes aside.
+std::vector<Named> Controls(const FormLayout& l) {
+  std::vector<Named> controls = {{"ButtonStart", l.ButtonStart},
+                                 {"ListBoxRootIDs", l.ListBoxRootIDs},
+                                 {"ButtonSelectRootID", l.ButtonSelectRootID},
+                                 {"ButtonRemoveRootId", l.ButtonRemoveRootId},
+                                 {"ButtonListAuthors", l.ButtonListAuthors},
+                                 {"EditTmpDir", l.EditTmpDir},
+                                 {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
+                                 {"EditOutputFilename", l.EditOutputFilename},
+                                 {"ButtonSelectOutputFile", l.ButtonSelectOutputFile},
+                                 {"ProgressBar1", l.ProgressBar1},
+                                 {"Memo1", l.Memo1}};
+  for (const LayoutRect& item : l.RadioItems) controls.push_back({"RadioItem", item});
+  for (const LayoutRect& option : OptionRects(l)) controls.push_back({"Option", option});
+  return controls;
+}
+
+// Every rect of the layout: the controls, the panels and the group boxes.
 std::vector<Named> AllRects(const FormLayout& l) {
-  return {{"Panel2", l.Panel2},
-          {"Panel1", l.Panel1},
-          {"Panel3", l.Panel3},
-          {"RadioGroup1", l.RadioGroup1},
-          {"ButtonStart", l.ButtonStart},
-          {"GroupBoxRootID", l.GroupBoxRootID},
-          {"ListBoxRootIDs", l.ListBoxRootIDs},
-          {"ButtonSelectRootID", l.ButtonSelectRootID},
-          {"ButtonRemoveRootId", l.ButtonRemoveRootId},
-          {"GroupBoxOptions", l.GroupBoxOptions},
-          {"LabelMaxGap", l.LabelMaxGap},
-          {"EditMaxGap", l.EditMaxGap},
-          {"CheckRootFolders", l.CheckRootFolders},
-          {"ButtonListAuthors", l.ButtonListAuthors},
-          {"GroupBoxTempDir", l.GroupBoxTempDir},
-          {"EditTmpDir", l.EditTmpDir},
-          {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
-          {"GroupBoxOutputFile", l.GroupBoxOutputFile},
-          {"EditOutputFilename", l.EditOutputFilename},
-          {"ButtonSelectOutputFile", l.ButtonSelectOutputFile},
-          {"ProgressBar1", l.ProgressBar1},
-          {"Memo1", l.Memo1}};
+  std::vector<Named> rects = Controls(l);
+  for (const Named& named :
+       {Named{"Panel2", l.Panel2}, Named{"Panel1", l.Panel1}, Named{"Panel3", l.Panel3},
+        Named{"RadioGroup1", l.RadioGroup1}, Named{"GroupBoxRootID", l.GroupBoxRootID},
+        Named{"GroupBoxOptions", l.GroupBoxOptions}, Named{"GroupBoxTempDir", l.GroupBoxTempDir},
+        Named{"GroupBoxOutputFile", l.GroupBoxOutputFile}}) {
+    rects.push_back(named);
+  }
+  return rects;
 }
 
 bool Inside(const LayoutRect& inner, const LayoutRect& outer) {
@@ -42,7 +84,7 @@ bool Inside(const LayoutRect& inner, const LayoutRect& outer) {
 }
 
 TEST(LayoutTest, DesignSizeAt96Dpi) {
-  const FormLayout l = ComputeLayout(788, 626, 96);
+  const FormLayout l = Layout(788, 626, 96);
   EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 241}));
   EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 241, 788, 17}));
   EXPECT_EQ(l.Memo1, (LayoutRect{0, 258, 788, 368}));
@@ -90,34 +132,14 @@ TEST(LayoutTest, DesignSizeAt96Dpi) {
   EXPECT_EQ(l.ButtonListAuthors.width, l.ButtonSelectTmpDir.width);
 }
 
-// Every control a user sees: what the window creates as a child, group boxes aside.
-std::vector<Named> Controls(const FormLayout& l) {
-  std::vector<Named> controls = {{"ButtonStart", l.ButtonStart},
-                                 {"ListBoxRootIDs", l.ListBoxRootIDs},
-                                 {"ButtonSelectRootID", l.ButtonSelectRootID},
-                                 {"ButtonRemoveRootId", l.ButtonRemoveRootId},
-                                 {"LabelMaxGap", l.LabelMaxGap},
-                                 {"EditMaxGap", l.EditMaxGap},
-                                 {"CheckRootFolders", l.CheckRootFolders},
-                                 {"ButtonListAuthors", l.ButtonListAuthors},
-                                 {"EditTmpDir", l.EditTmpDir},
-                                 {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
-                                 {"EditOutputFilename", l.EditOutputFilename},
-                                 {"ButtonSelectOutputFile", l.ButtonSelectOutputFile},
-                                 {"ProgressBar1", l.ProgressBar1},
-                                 {"Memo1", l.Memo1}};
-  for (const LayoutRect& item : l.RadioItems) controls.push_back({"RadioItem", item});
-  return controls;
-}
-
 bool Overlap(const LayoutRect& a, const LayoutRect& b) {
   return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
 }
 
 TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
   for (const int dpi : {96, 144}) {
-    const FormLayout l = ComputeLayout(ScaleForDpi(kDesignClientWidth, dpi),
-                                       ScaleForDpi(kDesignClientHeight, dpi), dpi);
+    const FormLayout l =
+        Layout(ScaleForDpi(kDesignClientWidth, dpi), ScaleForDpi(kDesignClientHeight, dpi), dpi);
     const std::vector<Named> controls = Controls(l);
     for (std::size_t i = 0; i < controls.size(); ++i) {
       EXPECT_GT(controls[i].rect.width, 0) << controls[i].name << " at " << dpi;
@@ -134,8 +156,9 @@ TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
         EXPECT_FALSE(Overlap(groups[i], groups[j])) << i << " and " << j << " at " << dpi;
       }
     }
-    for (const LayoutRect& option :
-         {l.LabelMaxGap, l.EditMaxGap, l.CheckRootFolders, l.ButtonListAuthors}) {
+    std::vector<LayoutRect> options = OptionRects(l);
+    options.push_back(l.ButtonListAuthors);
+    for (const LayoutRect& option : options) {
       EXPECT_TRUE(Inside(option, l.GroupBoxOptions)) << dpi;
       // Below the group's caption, as the other groups' contents are.
       EXPECT_GE(option.y, l.GroupBoxOptions.y + ScaleForDpi(15, dpi)) << dpi;
@@ -143,9 +166,33 @@ TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
   }
 }
 
+// A control sized by its text also holds what it draws beside it: a radio item or check box
+// its glyph (13 at 96 DPI) and a gap of at least 3, else its text is cut. Where the font is
+// wider than the design's, the radio group makes room for its widest item.
+TEST(LayoutTest, ControlsSizedByTheirTextHoldTheirGlyphToo) {
+  for (const int dpi : {96, 144}) {
+    const LayoutTextWidths text = TextWidths(dpi, kWineItems);
+    const FormLayout l = ComputeLayout(ScaleForDpi(kDesignClientWidth, dpi),
+                                       ScaleForDpi(kDesignClientHeight, dpi), dpi, text);
+    const int glyph = ScaleForDpi(13 + 3, dpi);
+    for (std::size_t i = 0; i < l.RadioItems.size(); ++i) {
+      EXPECT_GE(l.RadioItems[i].width, text.RadioItems[i] + glyph) << i << " at " << dpi;
+      EXPECT_TRUE(Inside(l.RadioItems[i], l.RadioGroup1)) << i << " at " << dpi;
+    }
+    EXPECT_GT(l.RadioGroup1.width, ScaleForDpi(97, dpi));
+    EXPECT_EQ(l.Panel1.x, l.RadioGroup1.Right());
+    for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+      const bool check = kOptionControls[i].Kind == TOptionControlKind::Check;
+      const LayoutRect& sized = check ? l.Options[i].Control : l.Options[i].Label;
+      EXPECT_GE(sized.width, text.Options[i] + (check ? glyph : 0))
+          << kOptionControls[i].Caption << " at " << dpi;
+    }
+  }
+}
+
 TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
-  const FormLayout small = ComputeLayout(788, 626, 96);
-  const FormLayout large = ComputeLayout(1200, 900, 96);
+  const FormLayout small = Layout(788, 626, 96);
+  const FormLayout large = Layout(1200, 900, 96);
   EXPECT_EQ(large.Panel2.height, small.Panel2.height);
   EXPECT_EQ(large.ProgressBar1.height, small.ProgressBar1.height);
   EXPECT_EQ(large.Panel2.width, 1200);
@@ -160,7 +207,7 @@ TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
 }
 
 TEST(LayoutTest, ScalesWithTheDpi) {
-  const FormLayout l = ComputeLayout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144);
+  const FormLayout l = Layout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144);
   EXPECT_EQ(l.Panel2.height, 362);  // 241 * 1.5, rounded
   EXPECT_EQ(l.RadioGroup1.width, 146);
   EXPECT_EQ(l.ButtonStart.width, 149);
@@ -168,13 +215,13 @@ TEST(LayoutTest, ScalesWithTheDpi) {
   EXPECT_EQ(l.ProgressBar1.height, 26);
   EXPECT_EQ(l.EditTmpDir.height, 33);
   EXPECT_EQ(l.GroupBoxOptions.height, 69);
-  EXPECT_EQ(l.EditMaxGap.width, 90);
+  EXPECT_EQ(l.Options[OptionControlIndex("--max-gap")].Control.width, 90);
   EXPECT_EQ(l.Memo1.Bottom(), ScaleForDpi(626, 144));
 }
 
 TEST(LayoutTest, ATinyWindowGivesNoNegativeSizes) {
   for (const auto& [width, height] : {std::pair{0, 0}, std::pair{50, 30}, std::pair{300, 200}}) {
-    for (const Named& named : AllRects(ComputeLayout(width, height, 96))) {
+    for (const Named& named : AllRects(Layout(width, height, 96))) {
       EXPECT_GE(named.rect.width, 0) << named.name << " at " << width << "x" << height;
       EXPECT_GE(named.rect.height, 0) << named.name << " at " << width << "x" << height;
     }

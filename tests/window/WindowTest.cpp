@@ -20,7 +20,9 @@
 #include "app/window/ControlIds.h"
 #include "app/window/Dpi.h"
 #include "app/window/Layout.h"
+#include "app/window/OptionControls.h"
 #include "app/window/VarnelForm.h"
+#include "app/window/WinHandles.h"
 #include "app/window/WinText.h"
 #include "platform/Files.h"
 #include "tcclient/TCDirectIntf.h"
@@ -31,6 +33,11 @@ namespace {
 
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
+
+// The Options group's controls, by the run option each edits.
+constexpr int kEditMaxGap = OptionControlIdOf("--max-gap");
+constexpr int kLabelMaxGap = OptionLabelId(OptionControlIndex("--max-gap"));
+constexpr int kCheckRootFolders = OptionControlIdOf("--root-folders");
 
 constexpr const char* kCaption =
     "Varnel $Revision: 10 $ $Date: 2009-10-06 13:18:26 +0200 (Di, 06. Okt 2009) $";
@@ -251,15 +258,17 @@ class WindowTest : public ::testing::Test {
   void ExpectIdleControls() {
     EXPECT_EQ(Text(kButtonStart), "Start Conversion");
     EXPECT_TRUE(Enabled(kButtonStart));
-    for (int id : kRunControls) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : RunControls()) EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_EQ(GetWindowTextUtf8(form_->Handle()), kCaption);
   }
 
-  // What a run disables: the roots, the output file and the options.
-  static constexpr int kRunControls[] = {
-      kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs,
-      kEditOutputFilename,     kEditMaxGap,         kCheckRootFolders,
-      kButtonListAuthors};
+  // What a run disables: the roots, the output file and every option.
+  static std::vector<int> RunControls() {
+    std::vector<int> ids = {kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs,
+                            kEditOutputFilename, kButtonListAuthors};
+    for (std::size_t i = 0; i < kOptionControls.size(); ++i) ids.push_back(OptionControlId(i));
+    return ids;
+  }
 
   // One click on Start and the run it makes.
   void RunConversion() {
@@ -322,6 +331,42 @@ TEST_F(WindowTest, OpensWithItsCaptionControlsAndDesignSize) {
   MapWindowPoints(nullptr, form_->Handle(), reinterpret_cast<POINT*>(&log), 2);
   EXPECT_EQ(log.bottom, client.bottom);
   EXPECT_EQ(log.right, client.right);
+}
+
+// What the window sizes by its text shows that text whole: a radio item or check box is as
+// wide as the control itself asks to be for its glyph and text, a label as its text.
+TEST_F(WindowTest, ControlsSizedByTheirTextShowItWhole) {
+  OpenForm();
+  SCOPED_TRACE("at " + std::to_string(DpiForWindow(form_->Handle())) + " DPI");
+  std::vector<int> buttons = {kRadioItemQuiet, kRadioItemNormal, kRadioItemDebug,
+                              kRadioItemExtensive};
+  std::vector<int> labels;
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (kOptionControls[i].Kind == TOptionControlKind::Check) {
+      buttons.push_back(OptionControlId(i));
+    } else {
+      labels.push_back(OptionLabelId(i));
+    }
+  }
+  const auto width = [&](int id) {
+    RECT rect{};
+    GetClientRect(Item(id), &rect);
+    return static_cast<int>(rect.right);
+  };
+  const auto textWidth = [&](int id) {
+    const WindowDC dc(Item(id), reinterpret_cast<HFONT>(SendMessageW(Item(id), WM_GETFONT, 0, 0)));
+    const std::wstring text = ToWide(Text(id));
+    SIZE size{};
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  for (int id : buttons) {
+    SIZE ideal{};
+    ASSERT_TRUE(SendMessageW(Item(id), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+        << Text(id);
+    EXPECT_GE(width(id), ideal.cx) << Text(id) << ", a text " << textWidth(id) << " wide";
+  }
+  for (int id : labels) EXPECT_GE(width(id), textWidth(id)) << Text(id);
 }
 
 TEST_F(WindowTest, StartIsUnavailableWithoutRootsAndAddingThemEnablesIt) {
@@ -633,7 +678,7 @@ TEST_F(WindowTest, ARunDisablesTheOptionsAndShowsItsProgressInTheCaption) {
   std::string captionDuringRun;
   ProgressHook hook(Item(kProgressBar1), [&] {
     form_->Idle();  // the idle re-evaluation must not enable them again
-    for (int id : kRunControls) {
+    for (int id : RunControls()) {
       if (Enabled(id)) enabledDuringRun.push_back(id);
     }
     captionDuringRun = GetWindowTextUtf8(form_->Handle());
@@ -758,6 +803,36 @@ TEST_F(WindowTest, ListAuthorsWritesTheAuthorMapBesideTheOutputFile) {
   Click(kButtonListAuthors);
   Pump();
   EXPECT_EQ(testing_support::ReadFile(chosen), testing_support::ReadFile(authors));
+}
+
+// A list that cannot be written is said in the log, and the run fails.
+TEST_F(WindowTest, AnAuthorListThatCannotBeWrittenFailsTheRun) {
+  OpenForm();
+  AddRoot("1");
+  SetOutputFile(OutputFile());
+  // Another program holds the chosen file open, sharing nothing.
+  const std::string held = testing_support::Join(scratch_.Path(), "held.txt");
+  testing_support::WriteFile(held, "");
+  const HANDLE holder = CreateFileW(ToWide(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  boxes_.fileNames.push_back(held);
+  boxes_.answers.push_back(IDYES);  // replace it
+  Click(kButtonListAuthors);
+  Pump();
+  CloseHandle(holder);
+  ASSERT_EQ(boxes_.texts.size(), 1u);  // the dialog's question whether to replace it
+  boxes_.texts.clear();
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) {
+                            return line.starts_with("cannot ") &&
+                                   line.find("'" + held + "'") != std::string::npos;
+                          }),
+            1);
+  EXPECT_EQ(lines.back(), "Writing SVN dump failed");
+  EXPECT_EQ(form_->Controller().Outcome(), TRunOutcome::WritingFailed);
+  ExpectIdleControls();
 }
 
 struct ContinueCase {
