@@ -109,6 +109,28 @@ const std::array kOptions = {
         .Store = [](TRunOptions& o, V) { o.Settings.RootFolders = true; },
     },
     TOptionInfo{
+        .Name = "--verify",
+        .Help = "hold every check-out against the size and CRC that the\n"
+                "client reports for it; a difference is named, and the run\n"
+                "ends as failed",
+        .Store = [](TRunOptions& o, V) { o.Settings.Verify = true; },
+    },
+    TOptionInfo{
+        .Name = "--checksums",
+        .Help = "give every file text of the dump its MD5 and SHA-1, which\n"
+                "svnadmin load verifies",
+        .Store = [](TRunOptions& o, V) { o.Settings.Checksums = true; },
+    },
+    TOptionInfo{
+        .Name = "--audit",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "write a table (tab-separated) of where every file revision\n"
+                "and label went, and what became of it",
+        .Store = [](TRunOptions& o, V v) { o.Settings.AuditFile = v.Text; },
+    },
+    TOptionInfo{
         .Name = "--list-authors",
         .Help = "write the authors as authormap.txt lines (user=mapped) to\n"
                 "standard output, or to --output FILE; writes no dump",

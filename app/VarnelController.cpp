@@ -5,6 +5,7 @@
 
 #include "app/ClockText.h"
 #include "fastimport/FastImport.h"
+#include "model/AuditFile.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "platform/Process.h"
@@ -209,6 +210,8 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   // when starting.
   const std::string outputFileName = view_.OutputFileName();
   TRunOutcome phases = TRunOutcome::LoadingFailed;
+  data_.Check = TContentCheck();
+  bool audited = false;
   if (authors == nullptr && !CheckDumpOutput(data_, outputFileName)) {
     // Refused before the loading, which can take long.
     phases = TRunOutcome::WritingFailed;
@@ -229,11 +232,25 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
                                ? WriteFastImport(data_, outputFileName)
                                : WriteSubversionDump(data_, outputFileName);
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
+      if (!data_.Settings.AuditFile.empty()) {
+        if (const std::string error = WriteAuditFile(data_, data_.Settings.AuditFile);
+            !error.empty()) {
+          LogLine(data_, 0, error);
+          phases = TRunOutcome::WritingFailed;
+        } else {
+          audited = true;
+        }
+      }
     }
   }
   // Before the outcome lines, which stay the last lines of the log.
   LogLineWith(data_, 1, [&] {
-    return RunSummaryText(data_.Counts, std::chrono::steady_clock::now() - started);
+    std::string summary = RunSummaryText(data_.Counts, std::chrono::steady_clock::now() - started);
+    if (const std::string checks = data_.Check.ChecksText(); !checks.empty()) {
+      summary += "; " + checks;
+    }
+    if (audited) summary += "; audit in " + data_.Settings.AuditFile;
+    return summary;
   });
   LogLine(data_, 0, OutcomeText(phases));
   outcome_ = phases;

@@ -7,15 +7,16 @@
 #      into; and the check-out floor (bench/checkout_floor.cpp): each revision's bytes
 #      written to a file, read back into one output and the file deleted. Loading alone
 #      (--list-authors) is timed too, so that the check-outs can be set against the floor
-#      apart from it.
-#      The same rounds time `varnel-cli --format git` (the fast-import stream) beside the dump.
+#      apart from it. The same rounds time `varnel-cli --format git` (the fast-import stream)
+#      and the run with every proof on (--verify --checksums --audit) beside the plain one.
 #   2. the two pipelines on that history, once each: `varnel-cli --output - | svnadmin load`
 #      into a new repository and `varnel-cli --format git --output - | git fast-import` into a
 #      new one made with `git init -b main`.
 #   3. a history holding one 3 GiB file (sparse source): time and peak memory, of the dump and
 #      of the stream.
 # Targets: Varnel at most 0.4 x svnadmin dump and at most 1.2 x the floor; the stream within
-# 1.05 x the dump; peak RSS of the 3 GiB conversion under 100 MiB. The ratios are given of the medians and, steadier on a
+# 1.05 x the dump; with the proofs at most 1.15 x the plain run; peak RSS of the 3 GiB
+# conversion under 100 MiB. The ratios are given of the medians and, steadier on a
 # machine whose speed drifts, as the median of the ratios within each round.
 #   bench/bench_dump.sh [gen_repository.py options...]
 # BENCH_BUILD_DIR (default build/bench-dump) and BENCH_WORK (default a fresh folder under
@@ -101,6 +102,9 @@ for round in $(seq "$rounds"); do
   /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli git.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --format git \
     --output "$work/varnel.fast-import" --temp "$work/temp" --verbosity 0 >/dev/null
+  /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli proofs.$round" env \
+    TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/proofs.svndump" \
+    --temp "$work/temp" --verbosity 0 --verify --checksums --audit "$work/audit.tsv" >/dev/null
   sync
   /usr/bin/time -f "%e %M %U %S" -o "$work/varnel-cli loading.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --list-authors --verbosity 0 \
@@ -114,7 +118,7 @@ for round in $(seq "$rounds"); do
     >/dev/null
 done
 echo "medians of $rounds rounds:"
-for name in varnel-cli "varnel-cli git" "varnel-cli loading" "svnadmin dump" floor; do
+for name in varnel-cli "varnel-cli git" "varnel-cli proofs" "varnel-cli loading" "svnadmin dump" floor; do
   for round in $(seq "$rounds"); do cat "$work/$name.$round"; done | sort -n |
     sed -n "$(((rounds + 1) / 2))p" > "$work/$name.time"
   show "$name" "$(cat "$work/$name.time")"
@@ -138,6 +142,12 @@ middle=$(((rounds + 1) / 2))
 echo "by round  varnel / svnadmin dump = $(cut -d' ' -f1 "$work/round-ratios" | sort -n |
   sed -n "${middle}p"), varnel / floor = $(cut -d' ' -f2 "$work/round-ratios" | sort -n |
   sed -n "${middle}p") (medians of the ratios within each round)"
+for round in $(seq "$rounds"); do
+  awk -v v="$(cut -d' ' -f1 "$work/varnel-cli.$round")" \
+    -v p="$(cut -d' ' -f1 "$work/varnel-cli proofs.$round")" 'BEGIN { printf "%.3f\n", p / v }'
+done | sort -n | sed -n "${middle}p" > "$work/proof-ratio"
+echo "proofs    varnel --verify --checksums --audit / plain = $(cat "$work/proof-ratio")" \
+  "(target <= 1.15; median of the ratios within each round)"
 awk -v v="$(seconds_of varnel-cli)" -v l="$(seconds_of "varnel-cli loading")" \
   -v f="$(seconds_of floor)" 'BEGIN {
   printf "check-outs alone (loading taken off): varnel / floor = %.2f (elapsed)\n",
@@ -151,7 +161,7 @@ awk -v g="$(seconds_of "varnel-cli git")" -v d="$(seconds_of varnel-cli)" \
   printf "--format git / dump = %.3f of the medians, %.3f by round (target <= 1.05)\n",
     (d > 0 ? g / d : 0), r }'
 rm -rf "$work/floor" "$work/floor-temp" "$work/floor.out" "$work/svn" "$work/svnadmin.svndump" \
-  "$work/varnel.svndump" "$work/varnel.fast-import"
+  "$work/varnel.svndump" "$work/varnel.fast-import" "$work/proofs.svndump" "$work/audit.tsv"
 
 if [ -z "${BENCH_SKIP_PIPES:-}" ]; then
   echo "== the pipelines, into new repositories"

@@ -13,6 +13,7 @@ namespace platform {
 class PrivateFolder;
 }
 struct TTCCheckOutInfo;
+struct TTakenProduct;
 
 // What the level-0 lines of a failed check-out begin with: the name of the dump writer's step
 // that checked out when these lines were first written.
@@ -45,6 +46,10 @@ bool IsCheckedOutFileItself(const std::string& fileName, const std::string& entr
 struct TCheckedOutFile {
   std::string Path;      // full path in the private folder
   std::string NodeName;  // the name its node gets: the repository's spelling for the file itself
+  // Of the file itself, when the run checks or audits contents: what the writer tells of it
+  // as it takes it (ContentCheck.h): the path written, the size, and the CRC-32 summed while
+  // the bytes are copied. Null otherwise.
+  TTakenProduct* Taken = nullptr;
 };
 
 // Where the check-outs of one dump go: a private folder in TempDir. When something in it

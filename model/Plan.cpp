@@ -91,6 +91,9 @@ TConversionPlan::TConversionPlan(const TCallbackData& data) {
 }
 
 TConversionPlan PlanConversion(TCallbackData& data) {
+  data.Check = TContentCheck(data.Settings.Verify, !data.Settings.AuditFile.empty());
   PlanTrunkPaths(data);
-  return TConversionPlan(data);
+  TConversionPlan plan(data);
+  data.Check.Plan(data, plan);
+  return plan;
 }

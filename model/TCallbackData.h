@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/AddedPaths.h"
+#include "model/ContentCheck.h"
 #include "model/Host.h"
 #include "model/Mappings.h"
 #include "model/Records.h"
@@ -27,6 +28,12 @@ struct TRunSettings {
   TOutputFormat Format = TOutputFormat::SvnDump;
   // The output goes to standard output, not to the file named.
   bool StandardOutput = false;
+  // Hold every check-out against the size and CRC that the client reported for it.
+  bool Verify = false;
+  // Give every file node the MD5 and SHA-1 of its text, which the loader verifies.
+  bool Checksums = false;
+  // Where the audit of the run goes (one row per file revision and label); "" for none.
+  std::string AuditFile;
 };
 
 // What a run wrote, for its closing summary.
@@ -60,6 +67,8 @@ struct TCallbackData {
   bool TrunkDirWritten = false;
   TRunSettings Settings;
   TRunCounts Counts;
+  // The check of each check-out's content and the audit's findings; made anew by the plan.
+  TContentCheck Check;
   // With Settings.RootFolders: the trunk folder of each root, parallel to RootIDs; set by the
   // plan (PlanTrunkPaths).
   std::vector<std::string> RootFolderNames;

@@ -16,13 +16,27 @@ bool CheckOutIntoTrunk(TCallbackData& data, const TTCFileRevisionRecord& revisio
   const std::string dirPath = AddFolderPath(data, file->ParentID, added);
 
   TFileCheckOut checkOut(data, area);
-  if (!checkOut.Run(revision, *file, record)) return false;
+  if (!checkOut.Run(revision, *file, record)) {
+    data.Check.Note(revision, TRevisionOutcome::CheckOutFailed);
+    return false;
+  }
   ++data.Counts.FileRevisionsCheckedOut;
   bool allTaken = true;
+  bool fileItself = false;
   for (const TCheckedOutFile& product : checkOut.Products()) {
     LogLineWith(data, 2, [&] { return product.Path; });
-    allTaken = take(product, dirPath) && allTaken;
+    if (product.NodeName != file->Name || !data.Check.WantsProducts()) {
+      allTaken = take(product, dirPath) && allTaken;
+      continue;
+    }
+    fileItself = true;
+    TTakenProduct taken;
+    TCheckedOutFile itself = product;
+    itself.Taken = &taken;
+    allTaken = take(itself, dirPath) && allTaken;
+    data.Check.Taken(data, revision, *file, taken);
   }
+  if (!fileItself) data.Check.Note(revision, TRevisionOutcome::NoFile);
   checkOut.Finish(allTaken);
   return true;
 }

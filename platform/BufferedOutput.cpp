@@ -44,12 +44,14 @@ void BufferedOutput::Write(const void* data, std::size_t size) {
   WriteThrough(data, size);
 }
 
-void BufferedOutput::WriteFrom(InputFile& source, std::uint64_t size) {
+void BufferedOutput::WriteFrom(InputFile& source, std::uint64_t size,
+                               const std::function<void(const char*, std::size_t)>& seen) {
   std::uint64_t copied = 0;
   while (copied < size) {
     if (used_ == buffer_.size()) Flush();
     const std::size_t room = std::min<std::uint64_t>(buffer_.size() - used_, size - copied);
     const std::size_t got = ReadNextPart(source, buffer_.data() + used_, room, copied, size);
+    if (seen) seen(buffer_.data() + used_, got);
     used_ += got;
     copied += got;
   }

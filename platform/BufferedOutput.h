@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,10 @@ class BufferedOutput {
   void Write(const void* data, std::size_t size);
   void Write(std::string_view text) { Write(text.data(), text.size()); }
   // Copies exactly `size` bytes of `source` from where it stands. A read error, or a source
-  // that ends early, throws FileError (not WriteError) naming the source.
-  void WriteFrom(InputFile& source, std::uint64_t size);
+  // that ends early, throws FileError (not WriteError) naming the source. `seen`, when given,
+  // is shown each chunk as it passes, so that a sum is taken in the same pass.
+  void WriteFrom(InputFile& source, std::uint64_t size,
+                 const std::function<void(const char*, std::size_t)>& seen = nullptr);
   // Cuts the file after its first `keepBytes` bytes and goes on writing from there; nothing
   // may be buffered. Throws WriteError.
   void CutAt(std::uint64_t keepBytes);

@@ -66,6 +66,10 @@ std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir);
 // `error`) when it could not be deleted.
 bool DeleteFileForced(const std::string& path, std::string& error);
 
+// Puts the file `from` in the place of `to`, replacing what is there, in one step: a reader
+// of `to` sees the old file or the new one, never part of one. Throws FileError.
+void RenameOver(const std::string& from, const std::string& to);
+
 // A file written from the start: created, or an existing one emptied, not shared with
 // other programs while open. Every failure throws FileError naming the path.
 class OutputFile {

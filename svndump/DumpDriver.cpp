@@ -222,7 +222,8 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
     }
     output.Close();
     if (walk) walk->CountWritten();
-    return walked && CheckOutsLeftTheirFiles(data, checkOutArea);
+    const bool complete = walked && CheckOutsLeftTheirFiles(data, checkOutArea);
+    return data.Check.Finish(data) && complete;
   } catch (const DumpDifference& e) {
     LogLine(data, 0,
             "Cannot continue " + fileName +

@@ -62,11 +62,15 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   }
   if (!block.empty()) AppendHeader(head, svnheader::kPropContentLength, block.size());
   if (node.ContentLength > 0) AppendHeader(head, svnheader::kTextContentLength, node.ContentLength);
+  if (node.ContentLength > 0 && !node.Md5.empty()) {
+    AppendHeader(head, svnheader::kTextContentMd5, node.Md5);
+    AppendHeader(head, svnheader::kTextContentSha1, node.Sha1);
+  }
   AppendHeader(head, svnheader::kContentLength, node.ContentLength + block.size());
   head += '\n';
   head += block;
   stream.Write(head);
-  if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength);
+  if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength, node.ContentCrc);
   if (node.KeptContent) stream.PassKept(node.ContentLength);
   stream.Write("\n");
 }

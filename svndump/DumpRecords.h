@@ -15,6 +15,7 @@
 namespace platform {
 class InputFile;
 }
+class TCrc32;
 
 namespace svnheader {
 inline constexpr std::string_view kFormatVersion = "SVN-fs-dump-format-version";
@@ -26,6 +27,8 @@ inline constexpr std::string_view kNodeCopyfromRev = "Node-copyfrom-rev";
 inline constexpr std::string_view kNodeCopyfromPath = "Node-copyfrom-path";
 inline constexpr std::string_view kPropContentLength = "Prop-content-length";
 inline constexpr std::string_view kTextContentLength = "Text-content-length";
+inline constexpr std::string_view kTextContentMd5 = "Text-content-md5";
+inline constexpr std::string_view kTextContentSha1 = "Text-content-sha1";
 inline constexpr std::string_view kContentLength = "Content-length";
 }  // namespace svnheader
 
@@ -63,6 +66,11 @@ struct TNodeRecord {
   std::uint64_t ContentLength = 0;
   // No `Content`: the kept part of a continued dump holds it, proven already.
   bool KeptContent = false;
+  // The text's digests in hex, written before it for the loader to verify; empty for none.
+  std::string_view Md5{};
+  std::string_view Sha1{};
+  // Summed with the CRC-32 of the content as it is copied; may be null.
+  TCrc32* ContentCrc = nullptr;
 };
 
 void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node);

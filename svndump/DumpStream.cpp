@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/Crc32.h"
 #include "platform/Files.h"
 #include "svndump/KeptComparison.h"
 
@@ -58,10 +59,15 @@ void TDumpStream::Write(const void* data, std::size_t size) {
   }
 }
 
-void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size) {
+void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size, TCrc32* crc) {
   if (!kept_) {
     try {
-      output_.WriteFrom(source, size);
+      if (crc != nullptr) {
+        output_.WriteFrom(source, size,
+                          [crc](const char* bytes, std::size_t got) { crc->Update(bytes, got); });
+      } else {
+        output_.WriteFrom(source, size);
+      }
     } catch (const platform::WriteError& e) {
       throw DumpWriteError(e.what());
     }
@@ -73,6 +79,7 @@ void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size) {
   while (copied < size) {
     const std::size_t room = std::min<std::uint64_t>(chunk.size(), size - copied);
     const std::size_t got = platform::ReadNextPart(source, chunk.data(), room, copied, size);
+    if (crc != nullptr) crc->Update(chunk.data(), got);
     kept_->Compare(chunk.data(), got);
     copied += got;
   }

@@ -15,6 +15,7 @@
 #include "platform/BufferedOutput.h"
 #include "svndump/DumpReader.h"
 
+class TCrc32;
 class TKeptComparison;
 
 class DumpWriteError : public std::runtime_error {
@@ -61,8 +62,8 @@ class TDumpStream {
   void Write(std::string_view text) { Write(text.data(), text.size()); }
   // Copies exactly `size` bytes of `source` from where it stands, read straight into the
   // buffer chunk by chunk. A read error, or a source that ends early, throws
-  // platform::FileError naming the source.
-  void WriteFrom(platform::InputFile& source, std::uint64_t size);
+  // platform::FileError naming the source. The bytes are summed into `crc` unless it is null.
+  void WriteFrom(platform::InputFile& source, std::uint64_t size, TCrc32* crc = nullptr);
   // Passes over `size` kept bytes that were proven otherwise; only while comparing.
   void PassKept(std::uint64_t size);
   // Flushes and closes; throws DumpWriteError on failure.

@@ -75,6 +75,13 @@ void TKeptComparison::ExpectEnd(const std::string& where) {
 
 std::uint32_t TKeptComparison::Crc32At(std::uint64_t offset, std::uint64_t size) {
   TCrc32 crc;
+  ReadKept(offset, size, [&](const char* data, std::size_t got) { crc.Update(data, got); });
+  return crc.Value();
+}
+
+void TKeptComparison::ReadKept(
+    std::uint64_t offset, std::uint64_t size,
+    const std::function<void(const char* data, std::size_t size)>& take) {
   std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
   while (size > 0) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size));
@@ -83,11 +90,10 @@ std::uint32_t TKeptComparison::Crc32At(std::uint64_t offset, std::uint64_t size)
       throw DumpDifference("the file ended at byte " + std::to_string(offset) +
                            " while it was read");
     }
-    crc.Update(chunk.data(), got);
+    take(chunk.data(), got);
     offset += got;
     size -= got;
   }
-  return crc.Value();
 }
 
 void TKeptComparison::Differ(std::uint64_t at, const char* written, std::size_t size) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class TKeptComparison {
   void ExpectEnd(const std::string& where);
   // The CRC-32 of the `size` kept bytes at `offset`.
   std::uint32_t Crc32At(std::uint64_t offset, std::uint64_t size);
+  // Hands the `size` kept bytes at `offset` to `take`, a chunk at a time.
+  void ReadKept(std::uint64_t offset, std::uint64_t size,
+                const std::function<void(const char* data, std::size_t size)>& take);
 
   TTextProof Proof = TTextProof::Unconfirmed;
 

@@ -19,12 +19,16 @@ std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uin
 
 // Writes the node of one checked-out file under `dirPath` and deletes the file. `nodeName` is
 // the name the node gets (the repository's spelling of the file's own name). False when the
-// file could not be deleted (logged at level 2).
+// file could not be deleted (logged at level 2). With Settings.Checksums the node carries the
+// text's MD5 and SHA-1. `taken`, unless null, learns the node's path, the size and the CRC-32
+// of the bytes copied.
 bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                    TSVNPropertyRecord& props, const std::string& fullFileName,
-                   const std::string& nodeName);
+                   const std::string& nodeName, TTakenProduct* taken = nullptr);
 
 // Continuing a dump: the node of a file whose kept text of `size` bytes was proven to be the
-// planned file revision; the text is passed over, not read.
-void WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
-                       TSVNPropertyRecord& props, const std::string& nodeName, std::uint64_t size);
+// planned file revision; the text is passed over, not read (but for its digests, with
+// Settings.Checksums). Returns the node's path.
+std::string WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
+                              TSVNPropertyRecord& props, const std::string& nodeName,
+                              std::uint64_t size);

@@ -24,8 +24,8 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
   if (kept != nullptr && file != nullptr) {
     const std::string dirPath = AddDirectoryNodes(stream, data, file->ParentID);
     if (KeptTextIsRevision(*kept, rev, *file, FindFileNodePlace(data, dirPath, file->Name).Path)) {
-      WriteKeptFileNode(stream, data, dirPath, props, file->Name,
-                        static_cast<std::uint64_t>(rev.OriginalSize));
+      data.Check.Kept(rev, WriteKeptFileNode(stream, data, dirPath, props, file->Name,
+                                             static_cast<std::uint64_t>(rev.OriginalSize)));
       return true;
     }
   }
@@ -36,7 +36,8 @@ bool WriteFileRevision(TDumpStream& stream, TCallbackData& data, const TTCFileRe
         if (kept != nullptr && file != nullptr && product.NodeName == file->Name) {
           ConfirmTextProof(*kept, data, rev, *file, product.Path);
         }
-        return WriteFileNode(stream, data, dirPath, props, product.Path, product.NodeName);
+        return WriteFileNode(stream, data, dirPath, props, product.Path, product.NodeName,
+                             product.Taken);
       });
 }
 

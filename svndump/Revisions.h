@@ -32,7 +32,8 @@ bool CheckDumpOutput(TCallbackData& data, const std::string& fileName);
 
 // Writes the whole dump. True when the walk ended (all written, or aborted). A lost byte of
 // the dump or of a checked-out file is logged at level 0 and gives false; so do check-outs
-// that left no file of their name, after the rest is written, with a level-0 count line.
+// that left no file of their name, after the rest is written, with a level-0 count line, and
+// with Settings.Verify check-outs that disagree with the client's size or CRC (ContentCheck.h).
 // Continuing (Settings.Resume), the kept revisions are first compared with what this run
 // writes; the first difference is named at level 0 and gives false, the file left as it was.
 bool WriteSubversionDump(TCallbackData& data, const std::string& fileName);

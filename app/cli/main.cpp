@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/AuthorListFile.h"
 #include "app/ClientSession.h"
@@ -156,9 +157,18 @@ int main(int argc, char** argv) {
     return kFinished;
   }
   if (options.Roots.empty()) return UsageError("no root given: use --root ID or --browse");
-  if (options.ListAuthors && options.Settings.Resume) {
-    // The list would take the place of the dump that --resume is to continue.
-    return UsageError("--list-authors writes no dump and cannot be given with --resume");
+  if (options.ListAuthors) {
+    // The list would take the place of the dump that --resume is to continue; the others act
+    // on the dump's contents, of which the list has none.
+    const TRunSettings& s = options.Settings;
+    for (const auto& [given, name] :
+         {std::pair{s.Resume, "--resume"}, std::pair{s.Verify, "--verify"},
+          std::pair{s.Checksums, "--checksums"}, std::pair{!s.AuditFile.empty(), "--audit"}}) {
+      if (given) {
+        return UsageError(std::string("--list-authors writes no dump and cannot be given with ") +
+                          name);
+      }
+    }
   }
   if (options.Settings.Resume && options.Settings.Format == TOutputFormat::GitFastImport) {
     return UsageError("--resume continues a dump and cannot be given with --format git");

@@ -105,6 +105,8 @@ file(SHA256 "${WORK}/cut.svndump" after)
 if(NOT before STREQUAL after)
   message(SEND_ERROR "--list-authors --resume changed the dump")
 endif()
+check(2 stderr "--list-authors writes no dump and cannot be given with --audit" --root 1
+      --list-authors --audit audit.tsv)
 file(WRITE "${WORK}/foreign.svndump" "not a dump\n")
 check(1 stdout "Cannot continue .*foreign.svndump: it is not a dump" --root 1 --resume
       --output foreign.svndump)

@@ -194,12 +194,18 @@ TEST(RunOptionsTest, TheControllerTakesTheOptionsWholeOrNotAtAll) {
                                              {"--verbosity", "2"},
                                              {"--max-gap", "300"},
                                              {"--root-folders", ""},
+                                             {"--verify", ""},
+                                             {"--checksums", ""},
+                                             {"--audit", "audit.tsv"},
                                              {"--output", "out.svndump"}})),
             std::nullopt);
   EXPECT_EQ(controller.Data().Verbosity, 2);
   EXPECT_EQ(controller.Data().Settings.MaxGapSeconds, 300);
   EXPECT_TRUE(controller.Data().Settings.RootFolders);
   EXPECT_FALSE(controller.Data().Settings.Resume);
+  EXPECT_TRUE(controller.Data().Settings.Verify);
+  EXPECT_TRUE(controller.Data().Settings.Checksums);
+  EXPECT_EQ(controller.Data().Settings.AuditFile, "audit.tsv");
   const TRunOptions& options = controller.Options();
   ASSERT_EQ(options.Roots.size(), 2u);
   EXPECT_EQ(options.Roots[0].ID, 7u);

@@ -91,6 +91,8 @@ struct Options {
   std::vector<std::string> rootTexts;  // the display texts; "root N" when empty
   std::string authors;
   std::string mimeTypes;
+  bool checksums = false;
+  bool verify = false;
 };
 
 Options With(const std::function<void(Options&)>& change) {
@@ -124,6 +126,8 @@ class ResumeCases : public ::testing::Test {
     session.data.Settings.Resume = resume;
     session.data.Settings.MaxGapSeconds = options.maxGap;
     session.data.Settings.RootFolders = options.rootFolders;
+    session.data.Settings.Checksums = options.checksums;
+    session.data.Settings.Verify = options.verify;
     session.mappings.Authors.LoadFromBytes(options.authors);
     session.mappings.MimeTypes.LoadFromBytes(options.mimeTypes);
     session.onLoaded = [&] {
@@ -193,6 +197,12 @@ TEST_F(ResumeCases, AContinuedDumpIsTheUninterruptedOneOrIsRefusedUntouched) {
       With([](Options& o) { o.repository = Replaced(kBase, "hello world", "hello WORLD"); });
   const Options pngType = With([](Options& o) { o.mimeTypes = "png=image/png\n"; });
   const Options bobMapped = With([](Options& o) { o.authors = "bob=Bob\n"; });
+  const Options checksums = With([](Options& o) { o.checksums = true; });
+  const Options verifiedBadSize = With([](Options& o) {
+    o.verify = true;
+    o.repository = Replaced(kBase, R"("text": "hello world\n")",
+                            R"("text": "hello world\n", "reportedSize": 99)");
+  });
   const std::string nuls(5000, '\0');
   const std::string manyNuls(100000, '\0');
 
@@ -232,6 +242,12 @@ TEST_F(ResumeCases, AContinuedDumpIsTheUninterruptedOneOrIsRefusedUntouched) {
       {"the MIME map changed", base, pngType, 4, "", false,
        "(revision 2, node trunk/docs/logo.png)"},
       {"the author map changed", base, bobMapped, 7, "", false, "(revision 5)"},
+      {"--checksums, kept texts proven by the client's CRC-32", checksums, checksums, 8, "",
+       true, "proven by the client's CRC-32"},
+      {"--checksums added", base, checksums, 4, "", false,
+       "where this run writes \"Text-content-md5: "},
+      {"--verify, a check-out that disagreed before the stop", verifiedBadSize, verifiedBadSize,
+       7, "", true, "1 file revisions were checked out with another size or CRC"},
   };
   // clang-format on
   for (const Case& c : cases) {
