@@ -6,6 +6,7 @@
 #include "fastimport/FastImport.h"
 #include "fastimport/StreamText.h"
 #include "model/CheckOut.h"
+#include "model/ContentCheck.h"
 #include "model/Mappings.h"
 #include "model/Ordering.h"
 #include "model/Plan.h"
@@ -96,9 +97,18 @@ class TStreamWalk {
       platform::InputFile content(product.Path);
       const std::uint64_t size = content.Size();
       data_.Counts.ContentBytes += size;
-      out_.Write("M 100644 inline " + QuotedPath(std::string(TrunkRelative(place.Path))) +
-                 "\ndata " + std::to_string(size) + "\n");
-      out_.WriteFrom(content, size);
+      const std::string path(TrunkRelative(place.Path));
+      out_.Write("M 100644 inline " + QuotedPath(path) + "\ndata " + std::to_string(size) + "\n");
+      if (TTakenProduct* taken = product.Taken) {
+        // Summed as the bytes pass into the stream: the check reads nothing twice.
+        out_.WriteFrom(content, size, [taken](const char* bytes, std::size_t got) {
+          taken->Crc.Update(bytes, got);
+        });
+        taken->OutputPath = path;
+        taken->Size = size;
+      } else {
+        out_.WriteFrom(content, size);
+      }
       out_.Write("\n");
     }
     std::string error;
@@ -167,7 +177,8 @@ bool WriteFastImport(TCallbackData& data, const std::string& fileName) {
     }
     out->Close();
     settle();
-    return walked && CheckOutsLeftTheirFiles(data, area);
+    const bool complete = walked && CheckOutsLeftTheirFiles(data, area);
+    return data.Check.Finish(data) && complete;
   } catch (const platform::FileError& e) {
     // A write that failed (a full disk, a reader gone away), the output that cannot be made,
     // or a checked-out file that could not be read whole.

@@ -124,6 +124,8 @@ endif()
 check(2 stderr "--format needs svn or git, not 'hg'" --root 1 --format hg)
 check(2 stderr "--resume continues a dump and cannot be given with --format git" --root 1
       --format git --resume --output cut.svndump)
+check(2 stderr "--checksums gives a dump's texts their digests and cannot be given with --format git"
+      --root 1 --format git --checksums)
 check(2 stderr "--resume continues a file and cannot be given with --output -" --root 1
       --resume --output -)
 # Standard output carries the dump alone; the log goes to standard error.
