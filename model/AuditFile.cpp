@@ -37,16 +37,6 @@ std::string Cell(const std::string& text) {
   return cell;
 }
 
-// The packed fields as they stand (Records.h), unchecked: a client may deliver any bits.
-std::string TimeCell(std::int32_t timestamp) {
-  const auto packed = static_cast<std::uint32_t>(timestamp);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (packed >> 25),
-                (packed >> 21) & 0x0F, (packed >> 16) & 0x1F, (packed >> 11) & 0x1F,
-                (packed >> 5) & 0x3F, (packed & 0x1F) * 2);
-  return text;
-}
-
 void AppendRow(std::string& out, std::initializer_list<std::string> cells) {
   bool first = true;
   for (const std::string& cell : cells) {
@@ -68,8 +58,8 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data,
   AppendRow(
       out, {"file revision", std::to_string(revision.ParentID), std::to_string(revision.ID),
             Cell(revision.Name), Cell(file ? TCPathOfFile(data, *file) : ""), Cell(revision.Author),
-            TimeCell(revision.Timestamp), Cell(r.OutputPath), held ? std::to_string(r.Holder) : "",
-            "", std::to_string(static_cast<std::uint32_t>(revision.OriginalSize)),
+            revision.Timestamp.Text(), Cell(r.OutputPath), held ? std::to_string(r.Holder) : "", "",
+            std::to_string(static_cast<std::uint32_t>(revision.OriginalSize)),
             CrcText(static_cast<std::uint32_t>(revision.CRC)),
             r.CheckedOut ? std::to_string(r.Size) : "", r.CheckedOut ? CrcText(r.Crc) : "",
             RevisionOutcomeText(r.Outcome)});
@@ -78,11 +68,11 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data,
 void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label) {
   const TPlannedTag* tag = data.Check.TagOf(label);
   const bool written = tag != nullptr && label.Written;
-  AppendRow(out,
-            {"label", std::to_string(label.ID), "", Cell(label.Name), "", "",
-             TimeCell(label.Timestamp), tag ? Cell(tag->TagName) : "",
-             written ? std::to_string(tag->Number) : "", tag ? std::to_string(tag->CopyFrom) : "",
-             "", "", "", "", written ? "written" : "not reached"});
+  AppendRow(
+      out, {"label", std::to_string(label.ID), "", Cell(label.Name), "", "", label.Timestamp.Text(),
+            tag ? Cell(tag->TagName) : "", written ? std::to_string(tag->Number) : "",
+            tag ? std::to_string(tag->CopyFrom) : "", "", "", "", "",
+            written ? "written" : "not reached"});
 }
 
 }  // namespace
