@@ -37,7 +37,6 @@ std::string Cell(const std::string& text) {
   return cell;
 }
 
-// The packed fields as they stand (Records.h), unchecked: a client may deliver any bits.
 void AppendRow(std::string& out, std::initializer_list<std::string> cells) {
   bool first = true;
   for (const std::string& cell : cells) {
