@@ -27,6 +27,8 @@ struct TRunSettings {
   TOutputFormat Format = TOutputFormat::SvnDump;
   // The output goes to standard output, not to the file named.
   bool StandardOutput = false;
+  // Append only what is new since the conversion that the state file recorded.
+  bool Update = false;
 };
 
 // What a run wrote, for its closing summary.

@@ -290,6 +290,10 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
   return true;
 }
 
+void ReplaceFile(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) Fail("rename file", from + " to " + to, errno);
+}
+
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   // Emptied only once it is ours: a file that another run is writing stays as it is.
   const int fd = OpenFile(path, O_WRONLY | O_CREAT);

@@ -206,6 +206,13 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
   return true;
 }
 
+void ReplaceFile(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Fail("rename file", from + " to " + to, GetLastError());
+  }
+}
+
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
