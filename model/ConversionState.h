@@ -21,6 +21,8 @@ struct TStateRevision {
   // A group's: its first file revision's time, which the labels are placed by; a tag's: its
   // label's time.
   std::int32_t Time = 0;
+
+  bool operator==(const TStateRevision&) const = default;
 };
 
 // A converted file revision, as the client reported it.
@@ -31,12 +33,16 @@ struct TStateFileRevision {
   std::int32_t CRC = 0;
   std::string Author;
   std::string Comments;
+
+  bool operator==(const TStateFileRevision&) const = default;
 };
 
 struct TStateFile {
   std::uint32_t ID = 0;
   std::vector<std::string> Paths;  // the node paths written, after any rename
   std::vector<TStateFileRevision> Revisions;
+
+  bool operator==(const TStateFile&) const = default;
 };
 
 struct TStateLabel {
@@ -46,6 +52,8 @@ struct TStateLabel {
   // The plan's tag name, and the name the output holds (a Git ref name may differ).
   std::string TagName;
   std::string WrittenName;
+
+  bool operator==(const TStateLabel&) const = default;
 };
 
 struct TConversionState {

@@ -200,10 +200,14 @@ def grown_seed(cli, case, h1, h2, work):
     if found or more:
         return found + more
     problems = []
-    late = [r["time"] for f in h2["files"] for r in f["revisions"] if r["id"] == 990020]
+    late = [(r["time"], str(f["id"])) for f in h2["files"] for r in f["revisions"]
+            if r["id"] == 990020]
     with open(os.path.join(work, "state.txt.first"), encoding="utf-8") as f:
-        times = [int(line.split("\t")[2]) & 0xFFFFFFFF for line in f
-                 if line.startswith("file-revision\t")]
+        lines = f.read().splitlines()
+    times = [int(line.split("\t")[2]) & 0xFFFFFFFF for line in lines
+             if line.startswith("file-revision\t")]
+    files = {line.split("\t")[1] for line in lines if line.startswith("file\t")}
+    late = [time for time, file_id in late if file_id in files]
     # Said where it is older than a converted check-in below the roots.
     if late and times and tcmodel.pack_dos(tcmodel.parse_time(late[0])) & 0xFFFFFFFF < max(times) and not any(
             "before the last converted check-in" in line for line in update.lines):
