@@ -268,13 +268,20 @@ TConversionState LoadStateFile(const std::string& path) {
 
 void SaveStateFile(const std::string& path, const TConversionState& state) {
   const std::string temporary = path + ".new";
-  {
-    platform::OutputFile file(temporary);
-    const std::string text = StateText(state);
-    file.Write(text.data(), text.size());
-    file.Close();
+  try {
+    {
+      platform::OutputFile file(temporary);
+      const std::string text = StateText(state);
+      file.Write(text.data(), text.size());
+      file.Close();
+    }
+    platform::ReplaceFile(temporary, path);
+  } catch (const platform::FileError&) {
+    // No half-written state stays beside the old one.
+    std::string ignored;
+    platform::DeleteFileForced(temporary, ignored);
+    throw;
   }
-  platform::ReplaceFile(temporary, path);
 }
 
 std::string SettingsDifference(const TConversionState& state, const TCallbackData& data) {

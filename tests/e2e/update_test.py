@@ -312,6 +312,17 @@ def refusals(cli, scratch):
     if usage.rc != 2:
         problems.append("--update with --output -: exit %d, expected 2" % usage.rc)
 
+    # A run that fails while writing leaves the old state: here its output cannot be made.
+    grown = copy.deepcopy(case.repo)
+    write_repo(case, grown, repository)
+    with open(state, "wb") as f:
+        f.write(kept_state)
+    failing = os.path.join(work, "missing", "out.svndump")
+    done = run(cli, repository, case.roots, failing, ["--state", state, "--update"], case)
+    with open(state, "rb") as f:
+        if done.rc != 1 or f.read() != kept_state or os.path.exists(state + ".new"):
+            problems.append("a failed update: exit %d, the state file changed" % done.rc)
+
     # Not refused: nothing new (a header-only dump), and a converted label moved.
     write_repo(case, h1, repository)
     with open(state, "wb") as f:
