@@ -156,7 +156,7 @@ std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId)
 std::string StateText(const TConversionState& state) {
   std::string text = std::string(kVersionLine) + "\n";
   std::string roots = "roots";
-  for (std::uint32_t id : state.RootIDs) roots += "\t" + Number(id);
+  for (std::uint32_t id : state.RootIDs) roots.append("\t").append(Number(id));
   text += roots + "\n";
   text += Line({"format", FormatName(state.Format)});
   text += Line({"max-gap", Number(state.MaxGapSeconds)});
@@ -171,7 +171,7 @@ std::string StateText(const TConversionState& state) {
   }
   for (const TStateFile& file : state.Files) {
     std::string line = "file\t" + Number(file.ID);
-    for (const std::string& path : file.Paths) line += "\t" + Escaped(path);
+    for (const std::string& path : file.Paths) line.append("\t").append(Escaped(path));
     text += line + "\n";
     for (const TStateFileRevision& r : file.Revisions) {
       text += Line({"file-revision", Number(r.ID), Number(r.Timestamp), Number(r.Size),
@@ -275,7 +275,7 @@ void SaveStateFile(const std::string& path, const TConversionState& state) {
       file.Write(text.data(), text.size());
       file.Close();
     }
-    platform::ReplaceFile(temporary, path);
+    platform::RenameReplacing(temporary, path);
   } catch (const platform::FileError&) {
     // No half-written state stays beside the old one.
     std::string ignored;

@@ -67,7 +67,7 @@ std::vector<DirectoryEntry> ListDirectoryEntries(const std::string& dir);
 bool DeleteFileForced(const std::string& path, std::string& error);
 
 // Renames `from` over `to` in one step, replacing a file that `to` names. Throws FileError.
-void ReplaceFile(const std::string& from, const std::string& to);
+void RenameReplacing(const std::string& from, const std::string& to);
 
 // A file written from the start: created, or an existing one emptied, not shared with
 // other programs while open. Every failure throws FileError naming the path.

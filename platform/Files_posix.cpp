@@ -290,7 +290,7 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
   return true;
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
+void RenameReplacing(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) Fail("rename file", from + " to " + to, errno);
 }
 

@@ -206,7 +206,7 @@ bool DeleteFileForced(const std::string& path, std::string& error) {
   return true;
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
+void RenameReplacing(const std::string& from, const std::string& to) {
   if (!MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Fail("rename file", from + " to " + to, GetLastError());
