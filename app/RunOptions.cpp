@@ -91,6 +91,24 @@ const std::array kOptions = {
         .Store = [](TRunOptions& o, V) { o.Settings.Resume = true; },
     },
     TOptionInfo{
+        .Name = "--state",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "after a finished run, write what the output holds to FILE, a\n"
+                "text file that --update continues from (not with --output -)",
+        .Store = [](TRunOptions& o, V v) { o.State = v.Text; },
+    },
+    TOptionInfo{
+        .Name = "--update",
+        .Help = "write only what is new since the run that wrote --state\n"
+                "FILE (same roots and options): a dump for svnadmin load,\n"
+                "or a stream for git fast-import --import-marks; then FILE\n"
+                "is replaced. Needs --state and an output file, not -;\n"
+                "not with --resume",
+        .Store = [](TRunOptions& o, V) { o.Settings.Update = true; },
+    },
+    TOptionInfo{
         .Name = "--max-gap",
         .Kind = TOptionKind::Number,
         .ValueName = "SECONDS",

@@ -22,6 +22,8 @@ struct TRunOptions {
   std::vector<TRootChoice> Roots;
   std::optional<std::string> Output;
   std::optional<std::string> Temp;
+  // The state file that a finished run writes and an update reads.
+  std::optional<std::string> State;
   int Verbosity = 1;
   TRunSettings Settings;  // what the loader and the dump writer read
   bool ListAuthors = false;

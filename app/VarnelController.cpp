@@ -6,6 +6,7 @@
 #include "app/ClockText.h"
 #include "fastimport/FastImport.h"
 #include "model/AuditFile.h"
+#include "model/ConversionState.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "platform/Process.h"
@@ -175,6 +176,45 @@ void VarnelController::Execute(Body&& body) {
   finishRun();
 }
 
+bool VarnelController::ReadUpdateState(TConversionState& state) {
+  const std::string& path = *options_.State;
+  try {
+    state = LoadStateFile(path);
+  } catch (const std::exception& e) {
+    // A state that is not ours or damaged, or a file that cannot be read.
+    LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
+    return false;
+  }
+  if (const std::string difference = SettingsDifference(state, data_); !difference.empty()) {
+    RefuseUpdate(difference);
+    return false;
+  }
+  return true;
+}
+
+bool VarnelController::StartUpdate(const TConversionState& state) {
+  const std::string difference = PrepareUpdate(data_, state);
+  if (difference.empty()) return true;
+  RefuseUpdate(difference);
+  return false;
+}
+
+void VarnelController::RefuseUpdate(const std::string& difference) {
+  LogLine(data_, 0,
+          "Cannot update from the state file " + *options_.State + ": " + difference +
+              "; the output and the state file are left as they were");
+}
+
+bool VarnelController::SaveState(const TConversionState& state) {
+  try {
+    SaveStateFile(*options_.State, state);
+    return true;
+  } catch (const std::exception& e) {
+    LogLine(data_, 0, "Cannot write the state file: " + std::string(e.what()));
+    return false;
+  }
+}
+
 void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListWriter* write) {
   const auto started = std::chrono::steady_clock::now();
   data_.Counts = TRunCounts();
@@ -212,8 +252,12 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   TRunOutcome phases = TRunOutcome::LoadingFailed;
   data_.Check = TContentCheck();
   bool audited = false;
+  std::optional<TConversionState> state;
+  if (authors == nullptr && options_.State) state.emplace();
   if (authors == nullptr && !CheckDumpOutput(data_, outputFileName)) {
     // Refused before the loading, which can take long.
+    phases = TRunOutcome::WritingFailed;
+  } else if (state && data_.Settings.Update && !ReadUpdateState(*state)) {
     phases = TRunOutcome::WritingFailed;
   } else if (LoadTCData(data_)) {
     if (authors != nullptr) {
@@ -227,11 +271,18 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
           phases = TRunOutcome::WritingFailed;
         }
       }
+    } else if (state && data_.Settings.Update && !StartUpdate(*state)) {
+      phases = TRunOutcome::WritingFailed;
     } else {
+      TConversionState* kept = state ? &*state : nullptr;
       const bool written = data_.Settings.Format == TOutputFormat::GitFastImport
-                               ? WriteFastImport(data_, outputFileName)
-                               : WriteSubversionDump(data_, outputFileName);
+                               ? WriteFastImport(data_, outputFileName, kept)
+                               : WriteSubversionDump(data_, outputFileName, kept);
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
+      // Only a complete output is recorded: a state never claims more than the output holds.
+      if (written && !data_.Aborted && state && !SaveState(*state)) {
+        phases = TRunOutcome::WritingFailed;
+      }
       if (!data_.Settings.AuditFile.empty()) {
         if (const std::string error = WriteAuditFile(data_, data_.Settings.AuditFile);
             !error.empty()) {

@@ -17,6 +17,8 @@
 #include "model/Mappings.h"
 #include "model/TCallbackData.h"
 
+struct TConversionState;
+
 // What a front end shows: the host services of the conversion (log pane, progress bar,
 // message pump) and the controls that the run changes or reads.
 class VarnelView : public Host {
@@ -99,6 +101,13 @@ class VarnelController {
   template <typename Body>
   void Execute(Body&& body);
   void Run(std::vector<TAuthorEntry>* authors, const AuthorListWriter* write);
+  // An update: the state file read and its settings compared before the loading, the loaded
+  // records compared with it after; each false after the level-0 line, nothing written.
+  bool ReadUpdateState(TConversionState& state);
+  bool StartUpdate(const TConversionState& state);
+  void RefuseUpdate(const std::string& difference);
+  // Replaces the state file after a finished run; false after the level-0 line.
+  bool SaveState(const TConversionState& state);
 
   VarnelView& view_;
   TCallbackData data_;

@@ -7,6 +7,8 @@
 
 #include "model/TCallbackData.h"
 
+struct TConversionState;
+
 // The branch that the commits go to.
 inline constexpr const char* kGitBranch = "refs/heads/main";
 
@@ -15,4 +17,8 @@ inline constexpr const char* kGitBranch = "refs/heads/main";
 // after the last complete commit, without "done". A lost byte of the stream or of a
 // checked-out file, a failed check-out and check-outs that left no file of their name are
 // logged at level 0 and give false. Empty folders are counted in Counts.FoldersLeftOut.
-bool WriteFastImport(TCallbackData& data, const std::string& fileName);
+// With `state`: an update (Settings.Update) appends to the conversion it recorded, its first
+// commit continuing the last mark converted; a run that ends with true and unaborted leaves in
+// it all the stream's repository now holds.
+bool WriteFastImport(TCallbackData& data, const std::string& fileName,
+                     TConversionState* state = nullptr);

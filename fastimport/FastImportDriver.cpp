@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "fastimport/StreamText.h"
 #include "model/CheckOut.h"
 #include "model/ContentCheck.h"
+#include "model/ConversionState.h"
 #include "model/Mappings.h"
 #include "model/Ordering.h"
 #include "model/Plan.h"
@@ -24,8 +26,21 @@ namespace {
 class TStreamWalk {
  public:
   TStreamWalk(platform::BufferedOutput& out, TCallbackData& data, const TConversionPlan& plan,
-              TCheckOutArea& area)
-      : out_(out), data_(data), plan_(plan), area_(area), tagger_(TaggerIdentity()) {}
+              TCheckOutArea& area, const TConversionState* continued)
+      : out_(out),
+        data_(data),
+        plan_(plan),
+        area_(area),
+        tagger_(TaggerIdentity()),
+        continued_(continued) {
+    if (continued_ == nullptr) return;
+    for (const std::string& name : StateTagNames(*continued_, true)) tagNames_.Hold(name);
+    // The branch that the repository holds goes on from the last commit converted.
+    if (continued_->LastGroup > 0) parent_ = continued_->LastGroup;
+  }
+
+  // The name each tag took, by its number.
+  const std::map<std::int32_t, std::string>& WrittenNames() const { return writtenNames_; }
 
   // False when a commit could not be completed; an abort ends with the last complete one.
   bool Run() {
@@ -74,6 +89,10 @@ class TStreamWalk {
     out_.Write(std::string("commit ") + kGitBranch + "\nmark :" + std::to_string(group.Number) +
                "\nauthor " + identity + "committer " + identity);
     WriteData(GitMessage(NormalizeLogText(head.Comments)));
+    if (parent_ > 0) {
+      out_.Write("from :" + std::to_string(parent_) + "\n");
+      parent_ = 0;
+    }
 
     TCheckOutRecord record;
     for (int position = group.First; position <= group.Last; ++position) {
@@ -129,7 +148,7 @@ class TStreamWalk {
       LogLine(data_, 0, "Renamed tag \"" + label.Name + "\" to \"" + name + "\"");
     }
     // Such a label has no commit of its own time: it points where the dump's tag copies from.
-    if (label.Timestamp < data_.FileRevisions.front()->Timestamp) {
+    if (continued_ == nullptr && label.Timestamp < data_.FileRevisions.front()->Timestamp) {
       LogLine(data_, 1,
               "Label " + label.Name +
                   " is older than every check-in; its tag points at the first commit");
@@ -137,6 +156,7 @@ class TStreamWalk {
     out_.Write("tag " + name + "\nfrom :" + std::to_string(tag.LastGroup) + "\ntagger " + tagger_ +
                " " + GitTime(label.Timestamp) + "\n");
     WriteData(GitMessage(NormalizeLogText(label.Comments)));
+    writtenNames_[tag.Number] = name;
     Done(true);
     label.Written = true;
   }
@@ -148,13 +168,19 @@ class TStreamWalk {
   const std::string tagger_;
   TGitTagNames tagNames_;
   TWrittenCount written_;
+  const TConversionState* continued_;
+  // The mark that the next commit continues; 0 once the stream's own commits follow one another.
+  std::int32_t parent_ = 0;
+  std::map<std::int32_t, std::string> writtenNames_;
 };
 
 }  // namespace
 
-bool WriteFastImport(TCallbackData& data, const std::string& fileName) {
+bool WriteFastImport(TCallbackData& data, const std::string& fileName, TConversionState* state) {
   data.Counts = TRunCounts();
-  const TConversionPlan plan = PlanConversion(data);
+  const TConversionState* continued = data.Settings.Update ? state : nullptr;
+  const TConversionPlan plan = PlanConversion(data, continued);
+  if (continued != nullptr && plan.Count() == 0) LogLine(data, 1, kNothingNewText);
 
   // Check-outs go to a folder of our own, made before the output is opened, as for a dump.
   std::optional<TCheckOutArea> area;
@@ -170,15 +196,22 @@ bool WriteFastImport(TCallbackData& data, const std::string& fileName) {
     out.emplace(OpenRunOutput(data, fileName));
     out->Write("feature done\n");
     bool walked = true;
-    if (data.FileRevisions.empty()) {
+    if (data.FileRevisions.empty() && continued == nullptr) {
       out->Write("done\n");
     } else {
-      walked = walk.emplace(*out, data, plan, *area).Run();
+      walked = walk.emplace(*out, data, plan, *area, continued).Run();
     }
     out->Close();
     settle();
-    const bool complete = walked && CheckOutsLeftTheirFiles(data, area);
-    return data.Check.Finish(data) && complete;
+    const bool finished = walked && CheckOutsLeftTheirFiles(data, area);
+    // A run whose check-outs disagreed with the client is no finished one to continue from.
+    const bool checked = data.Check.Finish(data);
+    if (finished && checked && !data.Aborted && state != nullptr) {
+      if (continued == nullptr) *state = TConversionState();
+      RecordConversion(*state, data, plan,
+                       walk ? walk->WrittenNames() : std::map<std::int32_t, std::string>());
+    }
+    return finished && checked;
   } catch (const platform::FileError& e) {
     // A write that failed (a full disk, a reader gone away), the output that cannot be made,
     // or a checked-out file that could not be read whole.

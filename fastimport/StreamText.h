@@ -20,6 +20,7 @@ std::string GitRefName(const std::string& name);
 class TGitTagNames {
  public:
   std::string Take(const std::string& tagName) { return names_.Take(GitRefName(tagName)); }
+  void Hold(const std::string& refName) { names_.Hold(refName); }
 
  private:
   TUniqueNames names_;

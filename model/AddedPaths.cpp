@@ -1,5 +1,7 @@
 #include "model/AddedPaths.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 int TAddedPaths::IndexOf(const std::string& path) const {
@@ -35,4 +37,10 @@ void TAddedPaths::Clear() {
   index_.clear();
   redirects_.clear();
   reserved_.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> TAddedPaths::Redirects() const {
+  std::vector<std::pair<std::string, std::string>> redirects(redirects_.begin(), redirects_.end());
+  std::sort(redirects.begin(), redirects.end());
+  return redirects;
 }

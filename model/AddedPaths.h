@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TAddedPaths {
@@ -23,6 +24,8 @@ class TAddedPaths {
   void Reserve(const std::string& path);
   // True when `path` is added or reserved, ignoring case.
   bool IsTaken(const std::string& path) const;
+  // The redirections (upper-cased original, renamed), sorted.
+  std::vector<std::pair<std::string, std::string>> Redirects() const;
   void Clear();
   int Count() const { return static_cast<int>(paths_.size()); }
 

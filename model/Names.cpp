@@ -31,3 +31,5 @@ std::string TUniqueNames::Take(const std::string& base) {
   taken_.insert(platform::UpperCase(name));
   return name;
 }
+
+void TUniqueNames::Hold(const std::string& name) { taken_.insert(platform::UpperCase(name)); }

@@ -13,6 +13,8 @@ std::string SafePathSegment(const std::string& name);
 class TUniqueNames {
  public:
   std::string Take(const std::string& base);
+  // Counts `name` as taken, as it stands: a name an earlier run gave.
+  void Hold(const std::string& name);
 
  private:
   std::unordered_set<std::string> taken_;  // upper-cased
@@ -25,6 +27,7 @@ class TTagNames {
   // The label's name with "/" and control characters as "_", "", "." and ".." as "_", and
   // "-2", "-3", ... appended while an earlier tag holds it.
   std::string Take(const std::string& labelName) { return names_.Take(SafePathSegment(labelName)); }
+  void Hold(const std::string& tagName) { names_.Hold(tagName); }
 
  private:
   TUniqueNames names_;

@@ -1,7 +1,9 @@
 #include "model/Plan.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "model/ConversionState.h"
 #include "model/Grouping.h"
 #include "model/Names.h"
 #include "model/Ordering.h"
@@ -56,13 +58,23 @@ class TLabelQueue {
 
 }  // namespace
 
-TConversionPlan::TConversionPlan(const TCallbackData& data) {
+TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionState* continued) {
   const int count = static_cast<int>(data.FileRevisions.size());
   TRevisionGrouping grouping(data);
   TLabelQueue labels(data);
   TTagNames tagNames;
   std::int32_t number = 0;
   std::int32_t lastGroup = 0;
+  // The time of the continued conversion's last group: an older label names an earlier trunk.
+  std::optional<TPackedTime> continuedTime;
+  if (continued != nullptr) {
+    number = continued->LastNumber;
+    lastGroup = continued->LastGroup;
+    for (const std::string& name : StateTagNames(*continued, false)) tagNames.Hold(name);
+    for (const TStateRevision& revision : continued->Revisions) {
+      if (revision.Number == lastGroup) continuedTime = revision.Time;
+    }
+  }
   const auto addTags = [&](const std::vector<TTCLabelRecord*>& due) {
     for (TTCLabelRecord* label : due) {
       TPlannedRevision& tag = revisions_.emplace_back();
@@ -71,6 +83,9 @@ TConversionPlan::TConversionPlan(const TCallbackData& data) {
       tag.TagName = tagNames.Take(label->Name);
       tag.CopyFrom = TagCopySource(number);
       tag.LastGroup = lastGroup;
+      if (continuedTime && label->Timestamp < *continuedTime) {
+        tag.CopyFrom = tag.LastGroup = StateGroupAt(*continued, label->Timestamp);
+      }
     }
   };
   for (int position = 0; position < count;) {
@@ -90,10 +105,11 @@ TConversionPlan::TConversionPlan(const TCallbackData& data) {
   if (lastGroup > 0) addTags(labels.TakeRest());
 }
 
-TConversionPlan PlanConversion(TCallbackData& data) {
+TConversionPlan PlanConversion(TCallbackData& data, const TConversionState* continued) {
   data.Check = TContentCheck(data.Settings.Verify, !data.Settings.AuditFile.empty());
   PlanTrunkPaths(data);
-  TConversionPlan plan(data);
+  if (continued != nullptr) RestoreTrunk(data, *continued);
+  TConversionPlan plan(data, continued);
   data.Check.Plan(data, plan);
   return plan;
 }

@@ -10,6 +10,8 @@
 
 #include "model/TCallbackData.h"
 
+struct TConversionState;
+
 struct TPlannedRevision {
   // The revision's number in the dump, a commit's mark in a fast-import stream. Revision 0
   // holds no file revision; the planned ones count from 1, tags included.
@@ -39,7 +41,10 @@ class TConversionPlan {
   // labels that the groups do not reach follow the last one, oldest first (equal times in the
   // order of Labels). Without file revisions nothing is planned: there is no trunk to tag.
   // Labels already Written are left out.
-  explicit TConversionPlan(const TCallbackData& data);
+  // Continuing the conversion that `continued` recorded (an update), the numbers go on from
+  // its last one, its tag names are held, and a label older than its last group copies the
+  // group whose trunk the label's time names.
+  explicit TConversionPlan(const TCallbackData& data, const TConversionState* continued = nullptr);
 
   const std::vector<TPlannedRevision>& Revisions() const { return revisions_; }
   // The planned revisions: groups and tags.
@@ -50,5 +55,5 @@ class TConversionPlan {
 };
 
 // Starts a conversion of the loaded records: plans the trunk's paths (PlanTrunkPaths, which
-// logs) and then the revisions.
-TConversionPlan PlanConversion(TCallbackData& data);
+// logs), restores the trunk that `continued` recorded, and then plans the revisions.
+TConversionPlan PlanConversion(TCallbackData& data, const TConversionState* continued = nullptr);

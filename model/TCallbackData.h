@@ -34,6 +34,8 @@ struct TRunSettings {
   bool Checksums = false;
   // Where the audit of the run goes (one row per file revision and label); "" for none.
   std::string AuditFile;
+  // Append only what is new since the conversion that the state file recorded.
+  bool Update = false;
 };
 
 // What a run wrote, for its closing summary.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/CheckOut.h"
+#include "model/ConversionState.h"
 #include "model/Plan.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
@@ -96,11 +97,12 @@ class TDumpOutput {
 class TDumpWalk {
  public:
   TDumpWalk(TDumpOutput& output, TCallbackData& data, const TConversionPlan& plan,
-            TCheckOutArea& checkOutArea)
-      : output_(output), data_(data), plan_(plan), folder_(checkOutArea) {}
+            TCheckOutArea& checkOutArea, bool appending)
+      : output_(output), data_(data), plan_(plan), folder_(checkOutArea), appending_(appending) {}
 
   bool Run() {
-    if (!Revision(0, -1, 0)) return false;
+    // Appended to a repository, the dump has no revision 0 of its own.
+    if (!appending_ && !Revision(0, -1, 0)) return false;
     const int count = static_cast<int>(data_.FileRevisions.size());
     data_.host->SetProgressMaximum(count - 1);
 
@@ -176,7 +178,8 @@ class TDumpWalk {
       if (tag.TagName != label.Name && !output_.Comparing()) {
         LogLine(data_, 0, "Renamed tag \"" + label.Name + "\" to \"" + tag.TagName + "\"");
       }
-      if (!WriteSubversionTagRecord(output_.Stream(), data_, label, tag.TagName, revision_)) {
+      if (!WriteSubversionTagRecord(output_.Stream(), data_, label, tag.TagName, revision_,
+                                    tag.CopyFrom)) {
         return false;
       }
       Done(revision_, true);
@@ -189,17 +192,21 @@ class TDumpWalk {
   TCallbackData& data_;
   const TConversionPlan& plan_;
   TCheckOutArea& folder_;
+  const bool appending_;
   std::int32_t revision_ = 0;
   TWrittenCount written_;
 };
 
 }  // namespace
 
-bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
+bool WriteSubversionDump(TCallbackData& data, const std::string& fileName,
+                         TConversionState* state) {
   data.TrunkDirWritten = false;
   data.TagsDirWritten = false;
   data.Counts = TRunCounts();
-  const TConversionPlan plan = PlanConversion(data);
+  const TConversionState* continued = data.Settings.Update ? state : nullptr;
+  const TConversionPlan plan = PlanConversion(data, continued);
+  if (continued != nullptr && plan.Count() == 0) LogLine(data, 1, kNothingNewText);
 
   TDumpOutput output(data, fileName);
   if (!output.Prepare()) return false;
@@ -215,15 +222,21 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName) {
     output.Stream();
     // Without file revisions there is no trunk to tag and no time for revision 0.
     bool walked = true;
-    if (data.FileRevisions.empty()) {
+    if (data.FileRevisions.empty() && continued == nullptr) {
       output.EndComparing();
     } else {
-      walked = walk.emplace(output, data, plan, *checkOutArea).Run();
+      walked = walk.emplace(output, data, plan, *checkOutArea, continued != nullptr).Run();
     }
     output.Close();
     if (walk) walk->CountWritten();
-    const bool complete = walked && CheckOutsLeftTheirFiles(data, checkOutArea);
-    return data.Check.Finish(data) && complete;
+    const bool finished = walked && CheckOutsLeftTheirFiles(data, checkOutArea);
+    // A run whose check-outs disagreed with the client is no finished one to continue from.
+    const bool checked = data.Check.Finish(data);
+    if (finished && checked && !data.Aborted && state != nullptr) {
+      if (continued == nullptr) *state = TConversionState();
+      RecordConversion(*state, data, plan, {});
+    }
+    return finished && checked;
   } catch (const DumpDifference& e) {
     LogLine(data, 0,
             "Cannot continue " + fileName +

@@ -9,6 +9,7 @@
 #include "svndump/DumpText.h"
 
 class TCheckOutArea;
+struct TConversionState;
 
 // The revision properties of FileRevisions[first..last] (revision 0: last < first) and of a
 // label's tag revision, as their records carry them.
@@ -21,9 +22,11 @@ TSVNPropertyRecord TagProperties(const TTCLabelRecord& label);
 bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
                                    std::int32_t revision, TCheckOutArea& checkOutArea);
 
-// Writes the tag revision of one label under the already made-safe `tagName`.
+// Writes the tag revision of one label under the already made-safe `tagName`, copying the
+// trunk of `copyFrom` (-1: of the revision right before it).
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
-                              const std::string& tagName, std::int32_t revision);
+                              const std::string& tagName, std::int32_t revision,
+                              std::int32_t copyFrom = -1);
 
 // Before the loading: an output that the dump or stream cannot be written to (a folder), or,
 // continuing, that cannot be read back and cut (a pipe, a device) or that another program
@@ -36,4 +39,7 @@ bool CheckDumpOutput(TCallbackData& data, const std::string& fileName);
 // with Settings.Verify check-outs that disagree with the client's size or CRC (ContentCheck.h).
 // Continuing (Settings.Resume), the kept revisions are first compared with what this run
 // writes; the first difference is named at level 0 and gives false, the file left as it was.
-bool WriteSubversionDump(TCallbackData& data, const std::string& fileName);
+// With `state`: an update (Settings.Update) appends to the conversion it recorded, without
+// revision 0; a run that ends with true and unaborted leaves in it all the output now holds.
+bool WriteSubversionDump(TCallbackData& data, const std::string& fileName,
+                         TConversionState* state = nullptr);

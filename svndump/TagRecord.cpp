@@ -15,7 +15,8 @@ TSVNPropertyRecord TagProperties(const TTCLabelRecord& label) {
 }
 
 bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
-                              const std::string& tagName, std::int32_t revision) {
+                              const std::string& tagName, std::int32_t revision,
+                              std::int32_t copyFrom) {
   // A kept revision is only compared: it was written before.
   const bool kept = stream.Kept() != nullptr;
   LogLine(data, kept ? 2 : 1,
@@ -35,7 +36,7 @@ bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TT
   WriteNodeRecord(stream, {.Path = tagPath,
                            .Kind = svnnode::kDir,
                            .Action = svnnode::kAdd,
-                           .CopyFromRev = TagCopySource(revision),
+                           .CopyFromRev = copyFrom < 0 ? TagCopySource(revision) : copyFrom,
                            .CopyFromPath = svnnode::kTrunk,
                            .HeadersOnly = true});
   return true;

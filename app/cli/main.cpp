@@ -182,6 +182,21 @@ int main(int argc, char** argv) {
     // What was written to a pipe cannot be read back.
     return UsageError("--resume continues a file and cannot be given with --output -");
   }
+  if (options.Settings.Update && !options.State) {
+    return UsageError("--update continues the run that a state file recorded: give --state FILE");
+  }
+  if (options.Settings.Update && options.Settings.Resume) {
+    return UsageError("--update appends to a finished run and cannot be given with --resume");
+  }
+  if (options.State && options.Settings.StandardOutput) {
+    // Nothing confirms that a stream written to a pipe reached its repository.
+    return UsageError(
+        "--state records what the output file holds and cannot be given with "
+        "--output -");
+  }
+  if (options.State && options.ListAuthors) {
+    return UsageError("--list-authors writes no dump and cannot be given with --state");
+  }
   platform::UseUtf8Console();
   return Run(controller, view, mappings);
 }

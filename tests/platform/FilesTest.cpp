@@ -175,6 +175,17 @@ TEST(FilesTest, NewOnlyOutputFileLeavesWhatIsThereAlone) {
                FileError);
 }
 
+TEST(FilesTest, RenameOverPutsTheNewFileInTheOldOnesPlace) {
+  ScratchDir dir;
+  WriteFile(dir / "state", "old");
+  WriteFile(dir / "state.new", "new");
+  platform::RenameOver(dir / "state.new", dir / "state");
+  EXPECT_EQ(ReadFile(dir / "state"), "new");
+  EXPECT_FALSE(platform::FileExists(dir / "state.new"));
+  EXPECT_THROW(platform::RenameOver(dir / "gone", dir / "state"), FileError);
+  EXPECT_EQ(ReadFile(dir / "state"), "new");
+}
+
 TEST(FilesTest, ListDirectorySortsNamesByBytes) {
   ScratchDir dir;
   EXPECT_EQ(platform::ListDirectory(dir.Path()), std::vector<std::string>{});

@@ -1,0 +1,390 @@
+#!/usr/bin/env python3
+"""Keeping a conversion current: a random history H2 is cut at a time into H1; H1 is
+converted with --state, then --update appends what H2 adds, and Subversion (svnadmin load
+twice) and Git (git fast-import twice with marks) load both outputs.
+
+- Where H2 adds nothing dated before H1's end, the loaded repository equals the one a full
+  run over H2 gives: `svnadmin dump` of both the same, the same commits and tags in Git.
+- With a late check-in and labels made later at old times, the trunk is H2's newest state
+  and every tag holds the trunk its label's time names, as in the full run.
+- Each refusal leaves the output and the state file as they were.
+
+    update_test.py CLI BINDIR [--seeds N] [--first-seed S] [--seed S]
+"""
+
+import copy
+import datetime
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import e2elib
+import git_test
+import randrepo
+import svncheck
+import tcmodel
+
+REFUSED = "Cannot update from the state file"
+NOTHING_NEW = "Nothing new since the last conversion"
+
+
+def write_repo(case, repo, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    grown = copy.copy(case)
+    grown.repo = repo
+    grown.write(folder)
+
+
+def revision_times(repo):
+    return sorted({tcmodel.parse_time(r["time"]) for f in repo["files"] for r in f["revisions"]})
+
+
+def cut(repo, end):
+    """H1: the revisions and labels of `repo` up to `end`."""
+    h1 = copy.deepcopy(repo)
+    for f in h1["files"]:
+        f["revisions"] = [r for r in f["revisions"] if tcmodel.parse_time(r["time"]) <= end]
+    h1["labels"] = [l for l in h1["labels"] if tcmodel.parse_time(l["time"]) <= end]
+    return h1
+
+
+def stamp(when):
+    return when.strftime("%Y-%m-%dT%H:%M:%S")
+
+
+def mark_new_start(repo, end):
+    """The first check-ins after `end` get a comment of their own, so that no new revision
+    continues the last converted one."""
+    times = [t for t in revision_times(repo) if t > end]
+    for f in repo["files"]:
+        for r in f["revisions"]:
+            if times and tcmodel.parse_time(r["time"]) == times[0]:
+                r["comments"] = "the first new check-in"
+
+
+def grow(repo, end, rng):
+    """Adds new labels after the end and at old times, a new folder with a file, and one
+    check-in dated before the end for a file whose own revisions are all older."""
+    repo = copy.deepcopy(repo)
+    times = revision_times(repo)
+    folder = {"id": 990001, "parent": repo["folders"][0]["id"], "name": "grown"}
+    repo["folders"].append(folder)
+    repo["files"].append({"id": 990002, "parent": folder["id"], "name": "new.txt", "revisions": [
+        {"id": 990003, "name": "1.1", "author": "newcomer", "comments": "a new file",
+         "time": stamp(times[-1] + datetime.timedelta(hours=1)), "text": "new\n"}]})
+    repo["labels"].append({"id": 990010, "name": "after-the-end", "comments": "",
+                           "time": stamp(times[-1] + datetime.timedelta(hours=2)), "type": 0})
+    # Older than every check-in: a label inside a converted revision would split it in a
+    # full run, which an update cannot do.
+    repo["labels"].append({"id": 990011, "name": "made-later", "comments": "late label",
+                           "time": stamp(times[0] - datetime.timedelta(days=1)), "type": 0})
+    lasts = [(max(tcmodel.parse_time(r["time"]) for r in f["revisions"]), f)
+             for f in repo["files"] if f["revisions"]]
+    lasts = [(t, f) for t, f in lasts if t < end - datetime.timedelta(seconds=4)]
+    late = None
+    if lasts:
+        last, f = min(lasts, key=lambda x: x[0])
+        late = last + (end - last) / 2
+        f["revisions"].append({"id": 990020, "name": "late", "author": "slowclock",
+                               "comments": "a late check-in", "time": stamp(late),
+                               "text": "late\n"})
+    # Labels at old times that the late check-in precedes would name another trunk in the
+    # full run: only those before it are made later.
+    repo["labels"] = [l for l in repo["labels"] if l["id"] != 990011 or late is None
+                      or tcmodel.parse_time(l["time"]) < late]
+    return repo
+
+
+def run(cli, repository, roots, output, extra, case):
+    cli.set_maps(case.authormap, case.mimetypes)
+    return cli.run(repository, roots, output=output, verbosity=1, extra=extra)
+
+
+def svn_dump_text(repo):
+    out = svncheck.run(["svnadmin", "dump", "--quiet", repo]).stdout
+    return b"\n".join(l for l in out.split(b"\n") if not l.startswith(b"UUID: "))
+
+
+def load_svn(dumps, repo):
+    svncheck.load(dumps[0], repo)
+    for dump in dumps[1:]:
+        with open(dump, "rb") as f:
+            loaded = svncheck.run(["svnadmin", "load", "--quiet", repo], stdin=f)
+        if loaded.returncode != 0:
+            raise svncheck.LoadError(loaded.stderr.decode("utf-8", "replace"))
+
+
+def load_git(streams, repo):
+    git_test.git(["init", "--quiet", "--bare", "-b", "main", repo], cwd=None)
+    marks = os.path.join(repo, "varnel.marks")
+    for stream in streams:
+        with open(stream, "rb") as f:
+            done = git_test.git(["fast-import", "--quiet", "--import-marks-if-exists=" + marks,
+                                 "--export-marks=" + marks], repo, f.read())
+        if done.returncode != 0:
+            return "git fast-import refused: %s" % done.stderr.decode()[-1500:]
+    checked = git_test.git(["fsck", "--strict", "--no-dangling"], repo)
+    if checked.returncode != 0 or checked.stderr.strip():
+        return "git fsck --strict: %s" % (checked.stdout + checked.stderr).decode()[-1500:]
+    return None
+
+
+def git_refs(repo):
+    return git_test.git(["for-each-ref", "--format=%(objectname) %(refname)"], repo).stdout
+
+
+def convert_twice(cli, case, h1, h2, work, fmt):
+    """H1 with a state, then the update to H2: (problems, outputs, update run)."""
+    repository = os.path.join(work, "repository")
+    state = os.path.join(work, "state.txt")
+    outputs = [os.path.join(work, "first." + fmt), os.path.join(work, "update." + fmt)]
+    common = ["--format", fmt, "--state", state]
+    write_repo(case, h1, repository)
+    first = run(cli, repository, case.roots, outputs[0], common, case)
+    if first.rc != 0:
+        return ["first run: " + first.describe()], outputs, first
+    shutil.copy(state, state + ".first")
+    write_repo(case, h2, repository)
+    update = run(cli, repository, case.roots, outputs[1], common + ["--update"], case)
+    if update.rc != 0:
+        return ["update: " + update.describe()], outputs, update
+    return [], outputs, update
+
+
+def full_run(cli, case, h2, work, fmt):
+    repository = os.path.join(work, "repository")
+    output = os.path.join(work, "full." + fmt)
+    write_repo(case, h2, repository)
+    done = run(cli, repository, case.roots, output, ["--format", fmt], case)
+    return ([] if done.rc == 0 else ["full run: " + done.describe()]), output
+
+
+def clean_seed(cli, case, h1, h2, work):
+    """No new check-in before the end: equal to a full run, in both formats."""
+    problems = []
+    for fmt in ("svn", "git"):
+        found, outputs, _ = convert_twice(cli, case, h1, h2, work, fmt)
+        more, full = full_run(cli, case, h2, work, fmt)
+        if found or more:
+            return found + more
+        if fmt == "svn":
+            load_svn(outputs, os.path.join(work, "svn-updated"))
+            load_svn([full], os.path.join(work, "svn-full"))
+            if svn_dump_text(os.path.join(work, "svn-updated")) != \
+                    svn_dump_text(os.path.join(work, "svn-full")):
+                problems.append("svn: the updated repository differs from a full run's")
+        else:
+            for repo, streams in (("git-updated", outputs), ("git-full", [full])):
+                refused = load_git(streams, os.path.join(work, repo))
+                if refused:
+                    problems.append("%s: %s" % (repo, refused))
+            if not problems and git_refs(os.path.join(work, "git-updated")) != \
+                    git_refs(os.path.join(work, "git-full")):
+                problems.append("git: the updated repository's refs differ from a full run's")
+    return problems
+
+
+def tag_trunks(revisions):
+    """{tag name: the trunk files its copy source holds} of svn_revisions()."""
+    return {r["tag"][0]: revisions[r["tag"][1]]["files"] for r in revisions if r["tag"]}
+
+
+def grown_seed(cli, case, h1, h2, work):
+    """A late check-in and labels made later at old times: the trunk and every tag as in
+    the full run."""
+    found, outputs, update = convert_twice(cli, case, h1, h2, work, "svn")
+    more, full = full_run(cli, case, h2, work, "svn")
+    if found or more:
+        return found + more
+    problems = []
+    late = [(r["time"], str(f["id"])) for f in h2["files"] for r in f["revisions"]
+            if r["id"] == 990020]
+    with open(os.path.join(work, "state.txt.first"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    times = [int(line.split("\t")[2]) & 0xFFFFFFFF for line in lines
+             if line.startswith("file-revision\t")]
+    files = {line.split("\t")[1] for line in lines if line.startswith("file\t")}
+    late = [time for time, file_id in late if file_id in files]
+    # Said where it is older than a converted check-in below the roots.
+    if late and times and tcmodel.pack_dos(tcmodel.parse_time(late[0])) & 0xFFFFFFFF < max(times) and not any(
+            "before the last converted check-in" in line for line in update.lines):
+        problems.append("the late check-in was not said")
+    load_svn(outputs, os.path.join(work, "svn-updated"))
+    load_svn([full], os.path.join(work, "svn-full"))
+    load_svn(outputs[:1], os.path.join(work, "svn-first"))
+    updated = git_test.svn_revisions(os.path.join(work, "svn-updated"))
+    whole = git_test.svn_revisions(os.path.join(work, "svn-full"))
+    if updated[-1]["files"] != whole[-1]["files"]:
+        problems.append("the trunk is not H2's newest state")
+    # New tags as the full run has them, earlier ones as the first run wrote them.
+    got, expected = tag_trunks(updated), tag_trunks(whole)
+    expected.update(tag_trunks(git_test.svn_revisions(os.path.join(work, "svn-first"))))
+    if sorted(got) != sorted(expected):
+        problems.append("tags %s, expected %s" % (sorted(got), sorted(expected)))
+    for name in sorted(set(got) & set(expected)):
+        if got[name] != expected[name]:
+            problems.append("tag %s holds another trunk than in the full run" % name)
+    # Git: both streams load onto one another.
+    found, outputs, _ = convert_twice(cli, case, h1, h2, work, "git")
+    refused = found or load_git(outputs, os.path.join(work, "git-updated"))
+    if refused:
+        problems.append("git: %s" % refused)
+    return problems
+
+
+def refusals(cli, scratch):
+    """Each refusal on a small history: exit 1 (2 for usage), a level-0 line, the output and
+    the state file as they were."""
+    problems = []
+    case = randrepo.generate(3)
+    times = revision_times(case.repo)
+    end = times[len(times) // 2]
+    h1 = cut(case.repo, end)
+    work = os.path.join(scratch, "refusals")
+    os.makedirs(work)
+    repository = os.path.join(work, "repository")
+    state = os.path.join(work, "state.txt")
+    output = os.path.join(work, "out.svndump")
+    write_repo(case, h1, repository)
+    first = run(cli, repository, case.roots, output, ["--state", state], case)
+    if first.rc != 0:
+        return ["first run: " + first.describe()]
+    with open(state, "rb") as f:
+        kept_state = f.read()
+    if not kept_state.startswith(b"Varnel conversion state 1\n"):
+        problems.append("the state file does not begin with its version line")
+
+    def changed_revision(field, value):
+        repo = copy.deepcopy(h1)
+        for f in repo["files"]:
+            if f["revisions"]:
+                f["revisions"][0][field] = value
+                return repo
+
+    def gone_revision():
+        repo = copy.deepcopy(h1)
+        for f in repo["files"]:
+            if f["revisions"]:
+                del f["revisions"][0]
+                return repo
+
+    other_root = next(f["id"] for f in h1["folders"] if f["id"] not in case.roots)
+    damaged = bytearray(kept_state)
+    damaged[len(damaged) // 2] ^= 0x20
+    cases = [
+        # name, repository, roots, extra, state bytes, exit, expected text
+        ("other roots", h1, case.roots + [other_root], [], None, 1, REFUSED),
+        ("other max-gap", h1, case.roots, ["--max-gap", "7"], None, 1, REFUSED),
+        ("other format", h1, case.roots, ["--format", "git"], None, 1, REFUSED),
+        ("changed comment", changed_revision("comments", "rewritten"), case.roots, [], None, 1,
+         REFUSED),
+        ("changed author", changed_revision("author", "someone else"), case.roots, [], None, 1,
+         REFUSED),
+        ("gone revision", gone_revision(), case.roots, [], None, 1, REFUSED),
+        ("damaged state", h1, case.roots, [], bytes(damaged), 1, "damaged"),
+        ("foreign state", h1, case.roots, [], b"SVN-fs-dump-format-version: 2\n", 1,
+         "not a state file"),
+        ("update without state", h1, case.roots, ["--update"], None, 2, "--state FILE"),
+        ("update with resume", h1, case.roots, ["--resume"], None, 2, "--resume"),
+    ]
+    for name, repo, roots, extra, state_bytes, code, text in cases:
+        write_repo(case, repo, repository)
+        with open(state, "wb") as f:
+            f.write(state_bytes if state_bytes is not None else kept_state)
+        with open(output, "wb") as f:
+            f.write(b"OLD OUTPUT")
+        args = list(extra) if name == "update without state" else \
+            ["--state", state, "--update", *extra]
+        done = run(cli, repository, roots, output, args, case)
+        text_seen = text in done.stdout + done.stderr
+        with open(output, "rb") as f:
+            output_kept = f.read() == b"OLD OUTPUT"
+        with open(state, "rb") as f:
+            state_kept = f.read() == (state_bytes if state_bytes is not None else kept_state)
+        if done.rc != code or not text_seen or not output_kept or not state_kept:
+            problems.append("%s: exit %d (expected %d), text %r %s, output %s, state %s" % (
+                name, done.rc, code, text, "seen" if text_seen else "missing",
+                "kept" if output_kept else "changed", "kept" if state_kept else "changed"))
+    usage = run(cli, repository, case.roots, "-", ["--state", state, "--update"], case)
+    if usage.rc != 2:
+        problems.append("--update with --output -: exit %d, expected 2" % usage.rc)
+
+    # A run that fails while writing leaves the old state: here its output cannot be made.
+    grown = copy.deepcopy(case.repo)
+    write_repo(case, grown, repository)
+    with open(state, "wb") as f:
+        f.write(kept_state)
+    failing = os.path.join(work, "missing", "out.svndump")
+    done = run(cli, repository, case.roots, failing, ["--state", state, "--update"], case)
+    with open(state, "rb") as f:
+        if done.rc != 1 or f.read() != kept_state or os.path.exists(state + ".new"):
+            problems.append("a failed update: exit %d, the state file changed" % done.rc)
+
+    # Not refused: nothing new (a header-only dump), and a converted label moved.
+    write_repo(case, h1, repository)
+    with open(state, "wb") as f:
+        f.write(kept_state)
+    done = run(cli, repository, case.roots, output, ["--state", state, "--update"], case)
+    with open(output, "rb") as f:
+        header = f.read()
+    if done.rc != 0 or NOTHING_NEW not in done.stdout or b"Revision-number" in header:
+        problems.append("nothing new: exit %d, output %r" % (done.rc, header[:80]))
+    if h1["labels"]:
+        moved = copy.deepcopy(h1)
+        moved["labels"][0]["time"] = stamp(times[0] - datetime.timedelta(days=3))
+        write_repo(case, moved, repository)
+        done = run(cli, repository, case.roots, output, ["--state", state, "--update"], case)
+        if done.rc != 0 or "stays as converted" not in done.stdout:
+            problems.append("moved label: exit %d, %s" % (done.rc, done.describe()))
+    return problems
+
+
+def main():
+    parser = e2elib.seed_parser(6)
+    args = parser.parse_args()
+    failed = []
+    with tempfile.TemporaryDirectory(prefix="varnel-update-") as scratch:
+        cli = e2elib.Cli(args.cli, args.bin_dir, scratch)
+        problems = refusals(cli, scratch)
+        if problems:
+            failed.append("refusals")
+            print("FAIL refusals\n  " + "\n  ".join(problems))
+        for seed in e2elib.chosen_seeds(args):
+            case = randrepo.generate(seed)
+            times = revision_times(case.repo)
+            if len(times) < 4:
+                continue
+            end = times[len(times) * 2 // 3 - 1]
+            work = os.path.join(scratch, "seed-%d" % seed)
+            problems = []
+            for variant in ("clean", "grown"):
+                shutil.rmtree(work, ignore_errors=True)
+                os.makedirs(work)
+                h2 = copy.deepcopy(case.repo)
+                mark_new_start(h2, end)
+                h1 = cut(h2, end)
+                try:
+                    if variant == "clean":
+                        problems += clean_seed(cli, case, h1, h2, work)
+                    else:
+                        h2 = grow(h2, end, case.rng)
+                        h1 = cut(h2, end)
+                        h1["labels"] = [l for l in h1["labels"] if l["id"] != 990011]
+                        h1["files"] = [f for f in h1["files"] if f["id"] != 990002]
+                        for f in h1["files"]:
+                            f["revisions"] = [r for r in f["revisions"] if r["id"] != 990020]
+                        problems += ["grown: " + p for p in grown_seed(cli, case, h1, h2, work)]
+                except svncheck.LoadError as e:
+                    problems.append("%s: svnadmin load: %s" % (variant, e))
+            if problems:
+                failed.append(seed)
+                print("FAIL seed %d\n  %s" % (seed, "\n  ".join(problems[:10])))
+    print("update: %d failed %s" % (len(failed), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
