@@ -215,13 +215,13 @@ def grown_seed(cli, case, h1, h2, work):
     load_svn(outputs, os.path.join(work, "svn-updated"))
     load_svn([full], os.path.join(work, "svn-full"))
     load_svn(outputs[:1], os.path.join(work, "svn-first"))
-    updated = git_test.svn_revisions(os.path.join(work, "svn-updated"))
-    whole = git_test.svn_revisions(os.path.join(work, "svn-full"))
+    updated = git_test.svn_revisions(os.path.join(work, "svn-updated"))[0]
+    whole = git_test.svn_revisions(os.path.join(work, "svn-full"))[0]
     if updated[-1]["files"] != whole[-1]["files"]:
         problems.append("the trunk is not H2's newest state")
     # New tags as the full run has them, earlier ones as the first run wrote them.
     got, expected = tag_trunks(updated), tag_trunks(whole)
-    expected.update(tag_trunks(git_test.svn_revisions(os.path.join(work, "svn-first"))))
+    expected.update(tag_trunks(git_test.svn_revisions(os.path.join(work, "svn-first"))[0]))
     if sorted(got) != sorted(expected):
         problems.append("tags %s, expected %s" % (sorted(got), sorted(expected)))
     for name in sorted(set(got) & set(expected)):
