@@ -17,6 +17,22 @@ using AddressOnly = void*;
 #define VARNEL_BIND_SLOT(name, type) name = reinterpret_cast<type>(library.Symbol(#name));
 #define VARNEL_COUNT_NAME(name, type) +1
 
+// The names that both libraries export, last in both lists: export, import and backup.
+#define TC_SHARED_ENTRY_POINTS(X)         \
+  X(TCDVcsBeginExport, AddressOnly)       \
+  X(TCDVcsGetExportProgress, AddressOnly) \
+  X(TCDVcsGetExportResult, AddressOnly)   \
+  X(TCDVcsGetExportSize, AddressOnly)     \
+  X(TCDVcsGetExportData, AddressOnly)     \
+  X(TCDVcsEndExport, AddressOnly)         \
+  X(TCDVcsBeginImport, AddressOnly)       \
+  X(TCDVcsSetImportData, AddressOnly)     \
+  X(TCDVcsDoImport, AddressOnly)          \
+  X(TCDVcsGetImportProgress, AddressOnly) \
+  X(TCDVcsGetImportResult, AddressOnly)   \
+  X(TCDVcsEndImport, AddressOnly)         \
+  X(VcsBackup, AddressOnly)
+
 // VARNEL_CLIENT_SLOTS(Slots, ENTRY_POINTS, count, load): the slots of a library's list of
 // entry points (X(name, type) per name, in the order they are looked up), checked to be
 // `count`, with the function that loads the library when a wrapper finds its slot empty.

@@ -81,19 +81,7 @@ namespace {
   X(TCDVcsInvalidateCache, AddressOnly)                 \
   X(TCDVcsMoveFile, AddressOnly)                        \
   X(TCDVcsHistoryReport, AddressOnly)                   \
-  X(TCDVcsBeginExport, AddressOnly)                     \
-  X(TCDVcsGetExportProgress, AddressOnly)               \
-  X(TCDVcsGetExportResult, AddressOnly)                 \
-  X(TCDVcsGetExportSize, AddressOnly)                   \
-  X(TCDVcsGetExportData, AddressOnly)                   \
-  X(TCDVcsEndExport, AddressOnly)                       \
-  X(TCDVcsBeginImport, AddressOnly)                     \
-  X(TCDVcsSetImportData, AddressOnly)                   \
-  X(TCDVcsDoImport, AddressOnly)                        \
-  X(TCDVcsGetImportProgress, AddressOnly)               \
-  X(TCDVcsGetImportResult, AddressOnly)                 \
-  X(TCDVcsEndImport, AddressOnly)                       \
-  X(VcsBackup, AddressOnly)
+  TC_SHARED_ENTRY_POINTS(X)
 
 VARNEL_CLIENT_SLOTS(CoreEntryPoints, GPVCCORE_ENTRY_POINTS, 81, LoadTCDirectInterface);
 

@@ -133,19 +133,7 @@ namespace {
   X(TCVcsSccGetFileStatusEx, AddressOnly)             \
   X(TCSelectFiles, AddressOnly)                       \
   X(TCVcsSetCaller, AddressOnly)                      \
-  X(TCDVcsBeginExport, AddressOnly)                   \
-  X(TCDVcsGetExportProgress, AddressOnly)             \
-  X(TCDVcsGetExportResult, AddressOnly)               \
-  X(TCDVcsGetExportSize, AddressOnly)                 \
-  X(TCDVcsGetExportData, AddressOnly)                 \
-  X(TCDVcsEndExport, AddressOnly)                     \
-  X(TCDVcsBeginImport, AddressOnly)                   \
-  X(TCDVcsSetImportData, AddressOnly)                 \
-  X(TCDVcsDoImport, AddressOnly)                      \
-  X(TCDVcsGetImportProgress, AddressOnly)             \
-  X(TCDVcsGetImportResult, AddressOnly)               \
-  X(TCDVcsEndImport, AddressOnly)                     \
-  X(VcsBackup, AddressOnly)
+  TC_SHARED_ENTRY_POINTS(X)
 
 VARNEL_CLIENT_SLOTS(MainEntryPoints, GPVMAIN_ENTRY_POINTS, 132, LoadTCInterface);
 
