@@ -78,8 +78,12 @@ std::string CrcText(const std::string& bytes) {
 
 std::string Line(std::initializer_list<std::string> fields) {
   std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
-  return line + "\n";
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += '\t';
+    line += field;
+  }
+  line += '\n';
+  return line;
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
