@@ -25,18 +25,8 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(dirname "$here")
-build_dir=${BENCH_BUILD_DIR:-$source_dir/build/bench-dump}
-work=${BENCH_WORK:-$(mktemp -d /tmp/varnel-bench-dump.XXXXXX)}
-if [ -z "${BENCH_WORK:-}" ]; then trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT; fi
-mkdir -p "$work"
-
-cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVARNEL_SANITIZE=OFF -DVARNEL_TESTS=OFF > "$build_dir.configure.log"
-ninja -C "$build_dir" varnel-cli tcsim_main tcsim_core checkout_floor > /dev/null
-cli="$build_dir/bin/varnel-cli"
-# The client is found beside varnel-cli; keep the user's own registry file out of reach.
-export VARNEL_REGISTRY="$work/no-registry"
+. "$here/bench_common.sh"
+bench_setup varnel-bench-dump varnel-cli tcsim_main tcsim_core checkout_floor
 
 # timed NAME COMMAND...: runs the command, records "seconds peak-KiB user system" in
 # $work/NAME.time. CPU seconds are shown too: on a busy machine they are the steadier figure.

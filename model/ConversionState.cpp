@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,6 +20,8 @@ constexpr const char* kVersionLine = "Varnel conversion state 1";
 constexpr const char* kStatePrefix = "Varnel conversion state ";
 
 std::string Escaped(const std::string& text) {
+  // Most fields need no escape: copied whole, the state of a long history is written quickly.
+  if (text.find_first_of("\t\n\r%") == std::string::npos) return text;
   std::string out;
   for (const char c : text) {
     switch (c) {
@@ -48,7 +51,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Unescaped(const std::string& text) {
+std::string Unescaped(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
@@ -57,7 +61,7 @@ std::string Unescaped(const std::string& text) {
     }
     const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
     const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
-    if (low < 0) throw StateFileError("a broken escape in \"" + text + "\"");
+    if (low < 0) throw StateFileError("a broken escape in \"" + std::string(text) + "\"");
     out += static_cast<char>(high * 16 + low);
     i += 2;
   }
@@ -74,8 +78,12 @@ std::string CrcText(const std::string& bytes) {
 
 std::string Line(std::initializer_list<std::string> fields) {
   std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
-  return line + "\n";
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += '\t';
+    line += field;
+  }
+  line += '\n';
+  return line;
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
@@ -84,13 +92,14 @@ const char* FormatName(TOutputFormat format) {
   return format == TOutputFormat::GitFastImport ? "git" : "svn";
 }
 
-std::vector<std::string> Fields(const std::string& line) {
+std::vector<std::string> Fields(std::string_view line) {
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (;;) {
     const std::size_t tab = line.find('\t', start);
-    fields.push_back(Unescaped(line.substr(start, tab - start)));
-    if (tab == std::string::npos) return fields;
+    fields.push_back(
+        Unescaped(line.substr(start, tab == std::string_view::npos ? tab : tab - start)));
+    if (tab == std::string_view::npos) return fields;
     start = tab + 1;
   }
 }
@@ -193,7 +202,7 @@ TConversionState ReadStateText(const std::string& text) {
   std::size_t lineNumber = 1;
   for (std::size_t start = firstEnd + 1; start < endLine; ++lineNumber) {
     const std::size_t end = text.find('\n', start);
-    const std::vector<std::string> f = Fields(text.substr(start, end - start));
+    const std::vector<std::string> f = Fields(std::string_view(text).substr(start, end - start));
     start = end + 1;
     const auto need = [&](std::size_t count) {
       if (f.size() < count) {

@@ -8,6 +8,7 @@ twice) and Git (git fast-import twice with marks) load both outputs.
 - With a late check-in and labels made later at old times, the trunk is H2's newest state
   and every tag holds the trunk its label's time names, as in the full run.
 - Each refusal leaves the output and the state file as they were.
+- A run killed (SIGKILL) while it writes leaves the old state file and nothing beside it.
 
     update_test.py CLI BINDIR [--seeds N] [--first-seed S] [--seed S]
 """
@@ -17,9 +18,11 @@ import datetime
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import e2elib
 import git_test
@@ -215,8 +218,8 @@ def grown_seed(cli, case, h1, h2, work):
     load_svn(outputs, os.path.join(work, "svn-updated"))
     load_svn([full], os.path.join(work, "svn-full"))
     load_svn(outputs[:1], os.path.join(work, "svn-first"))
-    updated = git_test.svn_revisions(os.path.join(work, "svn-updated"))[0]
-    whole = git_test.svn_revisions(os.path.join(work, "svn-full"))[0]
+    updated, _ = git_test.svn_revisions(os.path.join(work, "svn-updated"))
+    whole, _ = git_test.svn_revisions(os.path.join(work, "svn-full"))
     if updated[-1]["files"] != whole[-1]["files"]:
         problems.append("the trunk is not H2's newest state")
     # New tags as the full run has them, earlier ones as the first run wrote them.
@@ -342,6 +345,74 @@ def refusals(cli, scratch):
     return problems
 
 
+def with_long_tail(repo, parent, count, size):
+    """`repo` with `count` check-ins of `size` bytes each after its end, in a new folder
+    under `parent`: enough work that a run can be stopped halfway."""
+    repo = copy.deepcopy(repo)
+    after = revision_times(repo)[-1]
+    folder = {"id": 980001, "parent": parent, "name": "tail"}
+    repo["folders"].append(folder)
+    revisions = [{"id": 980100 + i, "name": "1.%d" % (i + 1), "author": "tail%d" % (i % 2),
+                  "comments": "tail %d" % i,
+                  "time": stamp(after + datetime.timedelta(minutes=10 * (i + 1))),
+                  "text": ("tail %d " % i).ljust(size, "x") + "\n"} for i in range(count)]
+    repo["files"].append({"id": 980002, "parent": folder["id"], "name": "tail.txt",
+                          "revisions": revisions})
+    return repo
+
+
+def killed_runs(cli, scratch):
+    """A run killed while it writes its output leaves the old state file byte for byte and
+    no temporary state beside it: both an update and a full run over an existing state."""
+    problems = []
+    case = randrepo.generate(5)
+    work = os.path.join(scratch, "killed")
+    os.makedirs(work)
+    repository = os.path.join(work, "repository")
+    state = os.path.join(work, "state.txt")
+    output = os.path.join(work, "out.svndump")
+    write_repo(case, case.repo, repository)
+    first = run(cli, repository, case.roots, output, ["--state", state], case)
+    if first.rc != 0:
+        return ["first run: " + first.describe()]
+    with open(state, "rb") as f:
+        kept_state = f.read()
+    for name, extra in (("update", ["--state", state, "--update"]),
+                        ("full run", ["--state", state])):
+        count, size, stopped = 200, 256 * 1024, None
+        # Grown until the run is still going when the output has passed its first megabyte.
+        while stopped is None and count <= 6400:
+            tail = with_long_tail(case.repo, case.roots[0], count, size)
+            write_repo(case, tail, repository)
+            with open(state, "wb") as f:
+                f.write(kept_state)
+            if os.path.exists(output):
+                os.remove(output)
+            cli.set_maps(case.authormap, case.mimetypes)
+            started = cli.start(repository, case.roots, output=output, verbosity=0,
+                                extra=extra, stdout=subprocess.DEVNULL)
+            while started.process.poll() is None:
+                if os.path.exists(output) and os.path.getsize(output) > 1024 * 1024:
+                    started.process.send_signal(signal.SIGKILL)
+                    stopped = started
+                    break
+                time.sleep(0.005)
+            started.finish()
+            count *= 2
+        if stopped is None:
+            problems.append("%s: every run ended before it could be killed" % name)
+            continue
+        if stopped.process.returncode != -signal.SIGKILL:
+            problems.append("%s: ended with %s, not by SIGKILL" % (
+                name, stopped.process.returncode))
+        with open(state, "rb") as f:
+            if f.read() != kept_state:
+                problems.append("%s: the killed run changed the state file" % name)
+        if os.path.exists(state + ".new"):
+            problems.append("%s: the killed run left %s.new" % (name, state))
+    return problems
+
+
 def main():
     parser = e2elib.seed_parser(6)
     args = parser.parse_args()
@@ -352,6 +423,10 @@ def main():
         if problems:
             failed.append("refusals")
             print("FAIL refusals\n  " + "\n  ".join(problems))
+        problems = killed_runs(cli, scratch)
+        if problems:
+            failed.append("killed runs")
+            print("FAIL killed runs\n  " + "\n  ".join(problems))
         for seed in e2elib.chosen_seeds(args):
             case = randrepo.generate(seed)
             times = revision_times(case.repo)
