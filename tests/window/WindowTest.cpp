@@ -1016,7 +1016,9 @@ TEST_F(WindowTest, AStateFileIsWrittenAndTheNextStartAsksToUpdateFromIt) {
     // Nothing is new: an update writes no revision; a run anew writes them all again.
     const std::string dump = testing_support::ReadFile(OutputFile());
     EXPECT_EQ(CountOf(dump, "Revision-number: "), c.continues ? 0 : 6);
-    if (!c.runs) EXPECT_TRUE(dump == whole);  // cancelled after the run anew: as that left it
+    if (!c.runs) {
+      EXPECT_TRUE(dump == whole);  // cancelled after the run anew: as that left it
+    }
     EXPECT_TRUE(platform::FileExists(state));
     ExpectIdleControls();
   }
