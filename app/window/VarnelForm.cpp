@@ -623,7 +623,9 @@ void TVarnelForm::OptionChoiceChanged(std::size_t option) {
 
 void TVarnelForm::OptionBrowseClick(std::size_t option) {
   HWND edit = options_[option].Control;
-  const auto fileName = AskOutputFileName(hwnd_, GetWindowTextUtf8(edit));
+  const std::string shown = GetWindowTextUtf8(edit);
+  const auto fileName = kOptionControls[option].Reread ? AskRereadFileName(hwnd_, shown)
+                                                       : AskOutputFileName(hwnd_, shown);
   if (fileName) SetWindowTextUtf8(edit, *fileName);
 }
 
