@@ -9,6 +9,7 @@
 #include "model/ConversionState.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "svndump/Revisions.h"
 #include "tcclient/TCIntf.h"
@@ -112,9 +113,29 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
   TRunOptions options;
   if (auto bad = ReadRunOptions(given, options)) return bad;
   options_ = std::move(options);
+  taken_ = given;
   data_.Verbosity = options_.Verbosity;
   data_.Settings = options_.Settings;
   return std::nullopt;
+}
+
+TStartQuestion VarnelController::StartQuestion() const {
+  if (options_.State && platform::FileExists(*options_.State)) return TStartQuestion::Update;
+  // A dump that exists may be one a stopped run left: continuing it saves the hours spent.
+  // A stream is always written anew.
+  if (options_.Settings.Format == TOutputFormat::SvnDump &&
+      platform::FileExists(view_.OutputFileName())) {
+    return TStartQuestion::Resume;
+  }
+  return TStartQuestion::None;
+}
+
+void VarnelController::AcceptStartQuestion(TStartQuestion question) {
+  if (question == TStartQuestion::None) return;
+  std::vector<TOptionText> given = taken_;
+  given.push_back(
+      {FindRunOption(question == TStartQuestion::Update ? "--update" : "--resume"), ""});
+  if (const auto bad = TakeRunOptions(given)) throw std::logic_error(OptionErrorText(*bad));
 }
 
 void VarnelController::OptionShown(const TOptionText& shown) {

@@ -36,6 +36,13 @@ class VarnelView : public Host {
   virtual void RootsChanged() = 0;
 };
 
+// What Start asks before a run, from the options just taken.
+enum class TStartQuestion {
+  None,
+  Resume,  // the output dump exists: continue it where it stopped (Yes) or write it anew
+  Update,  // the state file exists: update from it (Yes) or convert everything anew
+};
+
 // The closing line of a run: what it wrote and how long it took.
 std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::duration elapsed);
 
@@ -74,6 +81,13 @@ class VarnelController {
   // text that failed is returned, for the front end to say so in its own words.
   std::optional<TOptionText> TakeRunOptions(const std::vector<TOptionText>& given);
   const TRunOptions& Options() const { return options_; }
+  // The question Start asks about the options taken and the output file. An existing state
+  // file asks only about the update: an update writes only what is new, and a run anew
+  // rewrites the state, so neither continues a stopped dump.
+  TStartQuestion StartQuestion() const;
+  // Yes to `question`: the options taken last, with --resume or --update. No keeps them as
+  // they are.
+  void AcceptStartQuestion(TStartQuestion question);
   // A front end shows a new value of an option, not yet taken for a run. The default output
   // file follows the format shown, unless the user has put a name of their own in its place.
   void OptionShown(const TOptionText& shown);
@@ -112,6 +126,7 @@ class VarnelController {
   VarnelView& view_;
   TCallbackData data_;
   TRunOptions options_;
+  std::vector<TOptionText> taken_;  // what the options were taken from
   bool running_ = false;
   TRunOutcome outcome_ = TRunOutcome::None;
   std::int32_t initializeResult_ = 0;  // TCVcsInitialize's code at start-up

@@ -72,7 +72,8 @@ std::optional<std::string> BrowseForTemporaryDirectory(HWND owner,
 namespace {
 
 std::optional<std::string> AskSaveFileName(HWND owner, const std::string& fileName,
-                                           const wchar_t* filter, const wchar_t* defaultExtension) {
+                                           const wchar_t* filter, const wchar_t* defaultExtension,
+                                           DWORD overwrite = OFN_OVERWRITEPROMPT) {
   std::vector<wchar_t> buffer(32768, L'\0');
   const std::wstring initial = ToWide(fileName);
   std::copy_n(initial.begin(), std::min(initial.size(), buffer.size() - 1), buffer.begin());
@@ -83,8 +84,7 @@ std::optional<std::string> AskSaveFileName(HWND owner, const std::string& fileNa
   dialog.lpstrDefExt = defaultExtension;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-  dialog.Flags =
-      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHAREAWARE | OFN_ENABLESIZING | OFN_EXPLORER;
+  dialog.Flags = overwrite | OFN_HIDEREADONLY | OFN_SHAREAWARE | OFN_ENABLESIZING | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return FromWide(buffer.data());
 }
@@ -93,6 +93,10 @@ std::optional<std::string> AskSaveFileName(HWND owner, const std::string& fileNa
 
 std::optional<std::string> AskOutputFileName(HWND owner, const std::string& fileName) {
   return AskSaveFileName(owner, fileName, nullptr, nullptr);
+}
+
+std::optional<std::string> AskRereadFileName(HWND owner, const std::string& fileName) {
+  return AskSaveFileName(owner, fileName, nullptr, nullptr, 0);
 }
 
 std::optional<std::string> AskAuthorListFileName(HWND owner, const std::string& fileName) {

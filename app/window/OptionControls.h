@@ -24,6 +24,8 @@ struct TOptionControl {
   // Choices.
   const char* Items = nullptr;
   int EditWidth = 60;  // an edit box's width at 96 DPI; the rest are as wide as their text
+  // File: a later run reads the file back, so picking an existing one is no overwrite.
+  bool Reread = false;
 };
 
 inline constexpr std::array kOptionControls = {
@@ -31,6 +33,7 @@ inline constexpr std::array kOptionControls = {
                    "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
+    TOptionControl{"State file", TOptionControlKind::File, "--state", nullptr, 160, true},
 };
 
 // Their child-window IDs follow kFirstOptionControl in table order, three each: the control,

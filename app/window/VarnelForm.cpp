@@ -564,21 +564,26 @@ bool TVarnelForm::TakeRunOptions() {
     return false;
   }
 
-  // A dump that exists may be one a stopped run left: continuing it saves the hours spent.
-  // A stream is always written anew.
-  const std::string output = OutputFileName();
-  if (controller_.Options().Settings.Format != TOutputFormat::SvnDump ||
-      !platform::FileExists(output)) {
-    return true;
+  const TStartQuestion asked = controller_.StartQuestion();
+  std::string question;
+  switch (asked) {
+    case TStartQuestion::None:
+      return true;
+    case TStartQuestion::Resume:
+      question = "The output file exists:\n\n" + OutputFileName() +
+                 "\n\nContinue the dump in it where it stopped (Yes), or write it anew (No)?";
+      break;
+    case TStartQuestion::Update:
+      question = "The state file exists:\n\n" + *controller_.Options().State +
+                 "\n\nUpdate from it, writing only what is new (Yes), or convert everything "
+                 "anew and rewrite it (No)?";
+      break;
   }
-  const std::wstring question =
-      ToWide("The output file exists:\n\n" + output +
-             "\n\nContinue the dump in it where it stopped (Yes), or write it anew (No)?");
-  switch (
-      MessageBoxW(hwnd_, question.c_str(), kApplicationTitle, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (MessageBoxW(hwnd_, ToWide(question).c_str(), kApplicationTitle,
+                      MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
-      given.push_back({FindRunOption("--resume"), ""});
-      return !controller_.TakeRunOptions(given).has_value();
+      controller_.AcceptStartQuestion(asked);
+      return true;
     case IDNO:
       return true;
     default:
@@ -618,7 +623,9 @@ void TVarnelForm::OptionChoiceChanged(std::size_t option) {
 
 void TVarnelForm::OptionBrowseClick(std::size_t option) {
   HWND edit = options_[option].Control;
-  const auto fileName = AskOutputFileName(hwnd_, GetWindowTextUtf8(edit));
+  const std::string shown = GetWindowTextUtf8(edit);
+  const auto fileName = kOptionControls[option].Reread ? AskRereadFileName(hwnd_, shown)
+                                                       : AskOutputFileName(hwnd_, shown);
   if (fileName) SetWindowTextUtf8(edit, *fileName);
 }
 

@@ -329,6 +329,71 @@ TEST_F(ControllerTest, TheDefaultOutputFollowsTheShownFormat) {
   EXPECT_EQ(view.outputFileName, "mine.out");
 }
 
+struct StartQuestionCase {
+  const char* name;
+  std::string format;
+  bool outputExists;
+  std::optional<std::string> state;  // the file name in the scratch directory, when given
+  bool stateExists;
+  TStartQuestion expected;
+};
+
+// An existing state file asks about the update and nothing else; otherwise an existing dump
+// asks about continuing it.
+TEST_F(ControllerTest, StartAsksAboutAnExistingStateFileBeforeAnExistingDump) {
+  const std::vector<StartQuestionCase> cases = {
+      {"nothing exists", "svn", false, std::nullopt, false, TStartQuestion::None},
+      {"a dump exists", "svn", true, std::nullopt, false, TStartQuestion::Resume},
+      {"a stream exists", "git", true, std::nullopt, false, TStartQuestion::None},
+      {"a state file to come", "svn", true, "new.state", false, TStartQuestion::Resume},
+      {"a state file exists", "svn", true, "old.state", true, TStartQuestion::Update},
+      {"a state file beside a stream", "git", false, "old.state", true, TStartQuestion::Update},
+  };
+  Start(Repository());
+  for (const StartQuestionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(scratch / "out.svndump");
+    std::filesystem::remove(scratch / "old.state");
+    if (c.outputExists) WriteFile(scratch / "out.svndump", "");
+    std::vector<TOptionText> given = {{FindRunOption("--format"), c.format}};
+    if (c.state) {
+      given.push_back({FindRunOption("--state"), scratch / *c.state});
+      if (c.stateExists) WriteFile(scratch / *c.state, "");
+    }
+    ASSERT_FALSE(controller.TakeRunOptions(given));
+    ASSERT_EQ(controller.StartQuestion(), c.expected);
+
+    // No leaves the options as they were taken; Yes adds the one the question is about.
+    EXPECT_FALSE(controller.Options().Settings.Update);
+    EXPECT_FALSE(controller.Options().Settings.Resume);
+    controller.AcceptStartQuestion(c.expected);
+    EXPECT_EQ(controller.Options().Settings.Update, c.expected == TStartQuestion::Update);
+    EXPECT_EQ(controller.Data().Settings.Update, c.expected == TStartQuestion::Update);
+    EXPECT_EQ(controller.Options().Settings.Resume, c.expected == TStartQuestion::Resume);
+    EXPECT_EQ(controller.Options().State,
+              c.state ? std::optional(scratch / *c.state) : std::nullopt);
+  }
+}
+
+// Yes to the update runs one from the state the first run wrote.
+TEST_F(ControllerTest, AnAcceptedUpdateQuestionUpdatesFromTheStateFile) {
+  Start(Repository());
+  const std::string state = scratch / "run.state";
+  ASSERT_FALSE(controller.TakeRunOptions({{FindRunOption("--state"), state}}));
+  ASSERT_EQ(controller.StartQuestion(), TStartQuestion::None);
+  controller.ActionStartConversionExecute();
+  ASSERT_EQ(controller.Outcome(), TRunOutcome::Finished);
+
+  ASSERT_FALSE(controller.TakeRunOptions({{FindRunOption("--state"), state}}));
+  ASSERT_EQ(controller.StartQuestion(), TStartQuestion::Update);
+  controller.AcceptStartQuestion(TStartQuestion::Update);
+  controller.ActionStartConversionExecute();
+  EXPECT_EQ(controller.Outcome(), TRunOutcome::Finished) << view.lines.back();
+  // Nothing new: the update writes no revision.
+  EXPECT_EQ(ReadFile(scratch / "out.svndump").find("Revision-number: 1"), std::string::npos);
+  EXPECT_FALSE(ReadFile(state).empty());
+}
+
 struct TempDirCase {
   std::optional<std::string> tmp;
   std::optional<std::string> temp;

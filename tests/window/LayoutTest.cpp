@@ -23,11 +23,14 @@ constexpr std::array kCrowdedOptions = {
     kOptionControls[0],
     kOptionControls[1],
     kOptionControls[2],
+    kOptionControls[3],
     TOptionControl{"Verify", TOptionControlKind::Check, "--resume"},
     TOptionControl{"Checksums", TOptionControlKind::Check, "--list-authors"},
     TOptionControl{"Audit file", TOptionControlKind::File, "--output", nullptr, 160},
 };
-static_assert(kOptionControls.size() == 3, "the crowded table starts with the window's");
+static_assert(kOptionControls.size() == 4, "the crowded table starts with the window's");
+// As many as one row holds at the design width.
+constexpr std::array kOneRowOptions = {kOptionControls[0], kOptionControls[1], kOptionControls[2]};
 
 // The texts' widths at `dpi`: the items given, an option's caption at 5 pixels a character
 // (its label's colon counted), a drop-down list's items likewise.
@@ -117,9 +120,10 @@ bool Inside(const LayoutRect& inner, const LayoutRect& outer) {
 
 TEST(LayoutTest, DesignSizeAt96Dpi) {
   const FormLayout l = Layout(788, 626, 96);
-  EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 241}));
-  EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 241, 788, 17}));
-  EXPECT_EQ(l.Memo1, (LayoutRect{0, 258, 788, 368}));
+  // The Options group holds two rows: the state file stands on the second.
+  EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 269}));
+  EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 269, 788, 17}));
+  EXPECT_EQ(l.Memo1, (LayoutRect{0, 286, 788, 340}));
 
   EXPECT_EQ(l.RadioGroup1.width, 97);
   EXPECT_EQ(l.RadioGroup1.height, l.Panel2.height - 2);  // inside the panel's bevel
@@ -132,7 +136,7 @@ TEST(LayoutTest, DesignSizeAt96Dpi) {
   EXPECT_EQ(l.GroupBoxOutputFile.Bottom(), l.Panel1.Bottom() - 1);
   EXPECT_EQ(l.GroupBoxTempDir.height, 46);
   EXPECT_EQ(l.GroupBoxTempDir.Bottom(), l.GroupBoxOutputFile.y);
-  EXPECT_EQ(l.GroupBoxOptions.height, 46);
+  EXPECT_EQ(l.GroupBoxOptions.height, 46 + 22 + 6);
   EXPECT_EQ(l.GroupBoxOptions.Bottom(), l.GroupBoxTempDir.y);
   EXPECT_EQ(l.GroupBoxRootID.Bottom(), l.GroupBoxOptions.y);
   EXPECT_EQ(l.GroupBoxRootID.y, l.Panel1.y + 1);
@@ -231,15 +235,15 @@ TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
 // More options than one row holds at the design width take a second row. The panel grows by
 // it, so that the roots keep their room; the rows stay as they are when the window is resized.
 TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
-  const FormLayout one = Layout(788, 626, 96);
+  const FormLayout one = Layout(788, 626, 96, kOneRowOptions);
   const FormLayout two = Layout(788, 626, 96, kCrowdedOptions);
   std::set<int> rows;
   for (const OptionLayout& option : two.Options) rows.insert(option.Control.y);
-  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows.size(), 3u);
   EXPECT_EQ(two.Options[0].Control.y, one.Options[0].Control.y);
   EXPECT_EQ(two.Options[0].Control.x, one.Options[0].Control.x);
   const int grown = two.GroupBoxOptions.height - one.GroupBoxOptions.height;
-  EXPECT_EQ(grown, 22 + 6);
+  EXPECT_EQ(grown, 2 * (22 + 6));
   EXPECT_EQ(two.Panel2.height, one.Panel2.height + grown);
   EXPECT_EQ(two.GroupBoxRootID.height, one.GroupBoxRootID.height);
   EXPECT_EQ(two.ButtonSelectRootID.height, one.ButtonSelectRootID.height);
@@ -294,13 +298,13 @@ TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
 
 TEST(LayoutTest, ScalesWithTheDpi) {
   const FormLayout l = Layout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144);
-  EXPECT_EQ(l.Panel2.height, 362);  // 241 * 1.5, rounded
+  EXPECT_EQ(l.Panel2.height, 404);  // 269 * 1.5, rounded
   EXPECT_EQ(l.RadioGroup1.width, 146);
   EXPECT_EQ(l.ButtonStart.width, 149);
   EXPECT_EQ(l.Panel3.width, 251);
   EXPECT_EQ(l.ProgressBar1.height, 26);
   EXPECT_EQ(l.EditTmpDir.height, 33);
-  EXPECT_EQ(l.GroupBoxOptions.height, 69);
+  EXPECT_EQ(l.GroupBoxOptions.height, 111);
   EXPECT_EQ(l.Options[OptionControlIndex("--max-gap")].Control.width, 90);
   EXPECT_EQ(l.Memo1.Bottom(), ScaleForDpi(626, 144));
 }

@@ -40,6 +40,8 @@ constexpr int kLabelMaxGap = OptionLabelId(OptionControlIndex("--max-gap"));
 constexpr int kCheckRootFolders = OptionControlIdOf("--root-folders");
 constexpr int kListFormat = OptionControlIdOf("--format");
 constexpr int kLabelFormat = OptionLabelId(OptionControlIndex("--format"));
+constexpr int kEditState = OptionControlIdOf("--state");
+constexpr int kButtonState = OptionButtonId(OptionControlIndex("--state"));
 
 constexpr const char* kCaption =
     "Varnel $Revision: 10 $ $Date: 2009-10-06 13:18:26 +0200 (Di, 06. Okt 2009) $";
@@ -975,6 +977,49 @@ TEST_F(WindowTest, AnExistingOutputAsksAndContinueFinishesTheStoppedDump) {
               c.runs ? "Conversion finished successfully" : "Conversion aborted");
     EXPECT_EQ(CountLinesStartingWith("Continuing after revision "), c.continues ? 1 : 0);
     EXPECT_TRUE(testing_support::ReadFile(OutputFile()) == (c.runs ? whole : stopped));
+    ExpectIdleControls();
+  }
+}
+
+// A run with a state file writes it; the next Start asks whether to update from it, and in
+// place of the question about the existing dump.
+TEST_F(WindowTest, AStateFileIsWrittenAndTheNextStartAsksToUpdateFromIt) {
+  OpenForm();
+  ASSERT_NE(Item(kEditState), nullptr);
+  ASSERT_NE(Item(kButtonState), nullptr);
+  AddRoot("1");
+  AddRoot("2");
+  SetOutputFile(OutputFile());
+  const std::string state = testing_support::Join(scratch_.Path(), "run.state");
+  SetWindowTextUtf8(Item(kEditState), state);
+  RunConversion();
+  ASSERT_EQ(LogLines().back(), "Conversion finished successfully");
+  EXPECT_TRUE(boxes_.texts.empty());
+  ASSERT_TRUE(platform::FileExists(state));
+  const std::string whole = testing_support::ReadFile(OutputFile());
+
+  const std::vector<ContinueCase> cases = {
+      {"update", IDYES, true, true},
+      {"anew", IDNO, true, false},
+      {"cancel", IDCANCEL, false, false},
+  };
+  for (const ContinueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.answers.push_back(c.answer);
+    RunConversion();
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_EQ(boxes_.texts[0], "The state file exists:\n\n" + state +
+                                   "\n\nUpdate from it, writing only what is new (Yes), or "
+                                   "convert everything anew and rewrite it (No)?");
+    boxes_.texts.clear();
+    EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
+    // Nothing is new: an update writes no revision; a run anew writes them all again.
+    const std::string dump = testing_support::ReadFile(OutputFile());
+    EXPECT_EQ(CountOf(dump, "Revision-number: "), c.continues ? 0 : 6);
+    if (!c.runs) {
+      EXPECT_TRUE(dump == whole);  // cancelled after the run anew: as that left it
+    }
+    EXPECT_TRUE(platform::FileExists(state));
     ExpectIdleControls();
   }
 }
