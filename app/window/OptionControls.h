@@ -31,6 +31,9 @@ inline constexpr std::array kOptionControls = {
                    "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
+    TOptionControl{"Verify", TOptionControlKind::Check, "--verify"},
+    TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
+    TOptionControl{"Audit file", TOptionControlKind::File, "--audit", nullptr, 160},
 };
 
 // Their child-window IDs follow kFirstOptionControl in table order, three each: the control,

@@ -17,17 +17,8 @@ namespace {
 constexpr std::array<int, 4> kFittingItems = {47, 52, 48, 67};
 constexpr std::array<int, 4> kWineItems = {49, 60, 55, 74};
 
-// The Options group crowded as the window's table will be with more options in it: two
-// more check boxes and a file field, for options that exist, with captions as wide as theirs.
-constexpr std::array kCrowdedOptions = {
-    kOptionControls[0],
-    kOptionControls[1],
-    kOptionControls[2],
-    TOptionControl{"Verify", TOptionControlKind::Check, "--resume"},
-    TOptionControl{"Checksums", TOptionControlKind::Check, "--list-authors"},
-    TOptionControl{"Audit file", TOptionControlKind::File, "--output", nullptr, 160},
-};
-static_assert(kOptionControls.size() == 3, "the crowded table starts with the window's");
+// The window's Options fill two rows at the design width; its first three fill less than one.
+constexpr std::array kOneRowOptions = {kOptionControls[0], kOptionControls[1], kOptionControls[2]};
 
 // The texts' widths at `dpi`: the items given, an option's caption at 5 pixels a character
 // (its label's colon counted), a drop-down list's items likewise.
@@ -115,8 +106,9 @@ bool Inside(const LayoutRect& inner, const LayoutRect& outer) {
          inner.Bottom() <= outer.Bottom();
 }
 
+// The designed sizes hold with one row of options; a second row is tested below.
 TEST(LayoutTest, DesignSizeAt96Dpi) {
-  const FormLayout l = Layout(788, 626, 96);
+  const FormLayout l = Layout(788, 626, 96, kOneRowOptions);
   EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 241}));
   EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 241, 788, 17}));
   EXPECT_EQ(l.Memo1, (LayoutRect{0, 258, 788, 368}));
@@ -171,7 +163,7 @@ bool Overlap(const LayoutRect& a, const LayoutRect& b) {
 TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
   for (const auto& [tableName, table] :
        {std::pair{"window's", std::span<const TOptionControl>(kOptionControls)},
-        std::pair{"crowded", std::span<const TOptionControl>(kCrowdedOptions)}}) {
+        std::pair{"one row of", std::span<const TOptionControl>(kOneRowOptions)}}) {
     for (const int dpi : {96, 144}) {
       SCOPED_TRACE(std::string(tableName) + " options");
       const FormLayout l = Layout(ScaleForDpi(kDesignClientWidth, dpi),
@@ -231,8 +223,8 @@ TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
 // More options than one row holds at the design width take a second row. The panel grows by
 // it, so that the roots keep their room; the rows stay as they are when the window is resized.
 TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
-  const FormLayout one = Layout(788, 626, 96);
-  const FormLayout two = Layout(788, 626, 96, kCrowdedOptions);
+  const FormLayout one = Layout(788, 626, 96, kOneRowOptions);
+  const FormLayout two = Layout(788, 626, 96);
   std::set<int> rows;
   for (const OptionLayout& option : two.Options) rows.insert(option.Control.y);
   EXPECT_EQ(rows.size(), 2u);
@@ -245,7 +237,7 @@ TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
   EXPECT_EQ(two.ButtonSelectRootID.height, one.ButtonSelectRootID.height);
   EXPECT_EQ(two.Memo1.Bottom(), 626);
 
-  const FormLayout wide = Layout(1400, 626, 96, kCrowdedOptions);
+  const FormLayout wide = Layout(1400, 626, 96);
   EXPECT_EQ(wide.Panel2.height, two.Panel2.height);
   for (std::size_t i = 0; i < two.Options.size(); ++i) {
     EXPECT_EQ(wide.Options[i].Control.y, two.Options[i].Control.y) << i;
@@ -293,7 +285,7 @@ TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
 }
 
 TEST(LayoutTest, ScalesWithTheDpi) {
-  const FormLayout l = Layout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144);
+  const FormLayout l = Layout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144, kOneRowOptions);
   EXPECT_EQ(l.Panel2.height, 362);  // 241 * 1.5, rounded
   EXPECT_EQ(l.RadioGroup1.width, 146);
   EXPECT_EQ(l.ButtonStart.width, 149);
