@@ -33,6 +33,9 @@ inline constexpr std::array kOptionControls = {
                    "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
+    TOptionControl{"Verify", TOptionControlKind::Check, "--verify"},
+    TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
+    TOptionControl{"Audit file", TOptionControlKind::File, "--audit", nullptr, 160},
     TOptionControl{"State file", TOptionControlKind::File, "--state", nullptr, 160, true},
 };
 

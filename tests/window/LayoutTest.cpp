@@ -17,19 +17,7 @@ namespace {
 constexpr std::array<int, 4> kFittingItems = {47, 52, 48, 67};
 constexpr std::array<int, 4> kWineItems = {49, 60, 55, 74};
 
-// The Options group crowded as the window's table will be with more options in it: two
-// more check boxes and a file field, for options that exist, with captions as wide as theirs.
-constexpr std::array kCrowdedOptions = {
-    kOptionControls[0],
-    kOptionControls[1],
-    kOptionControls[2],
-    kOptionControls[3],
-    TOptionControl{"Verify", TOptionControlKind::Check, "--resume"},
-    TOptionControl{"Checksums", TOptionControlKind::Check, "--list-authors"},
-    TOptionControl{"Audit file", TOptionControlKind::File, "--output", nullptr, 160},
-};
-static_assert(kOptionControls.size() == 4, "the crowded table starts with the window's");
-// As many as one row holds at the design width.
+// The window's Options fill three rows at the design width; its first three fill less than one.
 constexpr std::array kOneRowOptions = {kOptionControls[0], kOptionControls[1], kOptionControls[2]};
 
 // The texts' widths at `dpi`: the items given, an option's caption at 5 pixels a character
@@ -118,12 +106,12 @@ bool Inside(const LayoutRect& inner, const LayoutRect& outer) {
          inner.Bottom() <= outer.Bottom();
 }
 
+// The designed sizes hold with one row of options; a second row is tested below.
 TEST(LayoutTest, DesignSizeAt96Dpi) {
-  const FormLayout l = Layout(788, 626, 96);
-  // The Options group holds two rows: the state file stands on the second.
-  EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 269}));
-  EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 269, 788, 17}));
-  EXPECT_EQ(l.Memo1, (LayoutRect{0, 286, 788, 340}));
+  const FormLayout l = Layout(788, 626, 96, kOneRowOptions);
+  EXPECT_EQ(l.Panel2, (LayoutRect{0, 0, 788, 241}));
+  EXPECT_EQ(l.ProgressBar1, (LayoutRect{0, 241, 788, 17}));
+  EXPECT_EQ(l.Memo1, (LayoutRect{0, 258, 788, 368}));
 
   EXPECT_EQ(l.RadioGroup1.width, 97);
   EXPECT_EQ(l.RadioGroup1.height, l.Panel2.height - 2);  // inside the panel's bevel
@@ -136,7 +124,7 @@ TEST(LayoutTest, DesignSizeAt96Dpi) {
   EXPECT_EQ(l.GroupBoxOutputFile.Bottom(), l.Panel1.Bottom() - 1);
   EXPECT_EQ(l.GroupBoxTempDir.height, 46);
   EXPECT_EQ(l.GroupBoxTempDir.Bottom(), l.GroupBoxOutputFile.y);
-  EXPECT_EQ(l.GroupBoxOptions.height, 46 + 22 + 6);
+  EXPECT_EQ(l.GroupBoxOptions.height, 46);
   EXPECT_EQ(l.GroupBoxOptions.Bottom(), l.GroupBoxTempDir.y);
   EXPECT_EQ(l.GroupBoxRootID.Bottom(), l.GroupBoxOptions.y);
   EXPECT_EQ(l.GroupBoxRootID.y, l.Panel1.y + 1);
@@ -175,7 +163,7 @@ bool Overlap(const LayoutRect& a, const LayoutRect& b) {
 TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
   for (const auto& [tableName, table] :
        {std::pair{"window's", std::span<const TOptionControl>(kOptionControls)},
-        std::pair{"crowded", std::span<const TOptionControl>(kCrowdedOptions)}}) {
+        std::pair{"one row of", std::span<const TOptionControl>(kOneRowOptions)}}) {
     for (const int dpi : {96, 144}) {
       SCOPED_TRACE(std::string(tableName) + " options");
       const FormLayout l = Layout(ScaleForDpi(kDesignClientWidth, dpi),
@@ -236,7 +224,7 @@ TEST(LayoutTest, NoControlsOverlapAndEachSitsInItsGroupAt96And144Dpi) {
 // it, so that the roots keep their room; the rows stay as they are when the window is resized.
 TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
   const FormLayout one = Layout(788, 626, 96, kOneRowOptions);
-  const FormLayout two = Layout(788, 626, 96, kCrowdedOptions);
+  const FormLayout two = Layout(788, 626, 96);
   std::set<int> rows;
   for (const OptionLayout& option : two.Options) rows.insert(option.Control.y);
   EXPECT_EQ(rows.size(), 3u);
@@ -249,7 +237,7 @@ TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
   EXPECT_EQ(two.ButtonSelectRootID.height, one.ButtonSelectRootID.height);
   EXPECT_EQ(two.Memo1.Bottom(), 626);
 
-  const FormLayout wide = Layout(1400, 626, 96, kCrowdedOptions);
+  const FormLayout wide = Layout(1400, 626, 96);
   EXPECT_EQ(wide.Panel2.height, two.Panel2.height);
   for (std::size_t i = 0; i < two.Options.size(); ++i) {
     EXPECT_EQ(wide.Options[i].Control.y, two.Options[i].Control.y) << i;
@@ -297,14 +285,14 @@ TEST(LayoutTest, ResizingKeepsTheTopAndGivesTheRestToTheLog) {
 }
 
 TEST(LayoutTest, ScalesWithTheDpi) {
-  const FormLayout l = Layout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144);
-  EXPECT_EQ(l.Panel2.height, 404);  // 269 * 1.5, rounded
+  const FormLayout l = Layout(ScaleForDpi(788, 144), ScaleForDpi(626, 144), 144, kOneRowOptions);
+  EXPECT_EQ(l.Panel2.height, 362);  // 241 * 1.5, rounded
   EXPECT_EQ(l.RadioGroup1.width, 146);
   EXPECT_EQ(l.ButtonStart.width, 149);
   EXPECT_EQ(l.Panel3.width, 251);
   EXPECT_EQ(l.ProgressBar1.height, 26);
   EXPECT_EQ(l.EditTmpDir.height, 33);
-  EXPECT_EQ(l.GroupBoxOptions.height, 111);
+  EXPECT_EQ(l.GroupBoxOptions.height, 69);
   EXPECT_EQ(l.Options[OptionControlIndex("--max-gap")].Control.width, 90);
   EXPECT_EQ(l.Memo1.Bottom(), ScaleForDpi(626, 144));
 }
