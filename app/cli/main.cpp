@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
   }
   if (options.Settings.Checksums && options.Settings.Format == TOutputFormat::GitFastImport) {
     // Git sums every object itself as it imports it.
-    return UsageError("--checksums gives a dump's texts their digests and cannot be given with "
-                      "--format git");
+    return UsageError(
+        "--checksums gives a dump's texts their digests and cannot be given with "
+        "--format git");
   }
   if (options.Settings.Resume && options.Settings.StandardOutput) {
     // What was written to a pipe cannot be read back.
