@@ -203,15 +203,8 @@ bool WriteFastImport(TCallbackData& data, const std::string& fileName, TConversi
     }
     out->Close();
     settle();
-    const bool finished = walked && CheckOutsLeftTheirFiles(data, area);
-    // A run whose check-outs disagreed with the client is no finished one to continue from.
-    const bool checked = data.Check.Finish(data);
-    if (finished && checked && !data.Aborted && state != nullptr) {
-      if (continued == nullptr) *state = TConversionState();
-      RecordConversion(*state, data, plan,
-                       walk ? walk->WrittenNames() : std::map<std::int32_t, std::string>());
-    }
-    return finished && checked;
+    return ConcludeConversion(data, walked, area, plan, state,
+                              walk ? walk->WrittenNames() : std::map<std::int32_t, std::string>());
   } catch (const platform::FileError& e) {
     // A write that failed (a full disk, a reader gone away), the output that cannot be made,
     // or a checked-out file that could not be read whole.

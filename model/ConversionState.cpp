@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/CheckOut.h"
+#include "model/ContentCheck.h"
 #include "model/Crc32.h"
 #include "model/Ordering.h"
 #include "model/Plan.h"
@@ -452,4 +454,17 @@ void RecordConversion(TConversionState& state, const TCallbackData& data,
     state.AddedPaths.push_back(data.AddedPaths.At(i));
   }
   state.Redirects = data.AddedPaths.Redirects();
+}
+
+bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
+                        const TConversionPlan& plan, TConversionState* state,
+                        const std::map<std::int32_t, std::string>& writtenNames) {
+  const bool finished = walked && CheckOutsLeftTheirFiles(data, area);
+  // A run whose check-outs disagreed with the client is no finished one to continue from.
+  const bool checked = data.Check.Finish(data);
+  if (finished && checked && !data.Aborted && state != nullptr) {
+    if (!data.Settings.Update) *state = TConversionState();
+    RecordConversion(*state, data, plan, writtenNames);
+  }
+  return finished && checked;
 }

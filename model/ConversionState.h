@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "model/TCallbackData.h"
 
+class TCheckOutArea;
 class TConversionPlan;
 
 struct TStateRevision {
@@ -127,3 +129,11 @@ std::vector<std::string> StateTagNames(const TConversionState& state, bool writt
 void RecordConversion(TConversionState& state, const TCallbackData& data,
                       const TConversionPlan& plan,
                       const std::map<std::int32_t, std::string>& writtenNames);
+
+// How every writer ends a walk that ran its course (`walked` false: one that could not): true
+// when it did, every check-out left its file and agreed with the client. Only such a run, not
+// aborted, adds to `state` (may be null) what it wrote; an update adds to the state it started
+// from, a run anew replaces it.
+bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
+                        const TConversionPlan& plan, TConversionState* state,
+                        const std::map<std::int32_t, std::string>& writtenNames);

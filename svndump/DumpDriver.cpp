@@ -229,14 +229,7 @@ bool WriteSubversionDump(TCallbackData& data, const std::string& fileName,
     }
     output.Close();
     if (walk) walk->CountWritten();
-    const bool finished = walked && CheckOutsLeftTheirFiles(data, checkOutArea);
-    // A run whose check-outs disagreed with the client is no finished one to continue from.
-    const bool checked = data.Check.Finish(data);
-    if (finished && checked && !data.Aborted && state != nullptr) {
-      if (continued == nullptr) *state = TConversionState();
-      RecordConversion(*state, data, plan, {});
-    }
-    return finished && checked;
+    return ConcludeConversion(data, walked, checkOutArea, plan, state, {});
   } catch (const DumpDifference& e) {
     LogLine(data, 0,
             "Cannot continue " + fileName +
