@@ -9,6 +9,9 @@ class TCrc32 {
  public:
   void Update(const void* data, std::size_t size);
   std::uint32_t Value() const { return ~state_; }
+  // Whether the processor's carry-less multiplication is used where it has it (it is, unless a
+  // test asks for the tables alone to check them as well).
+  static void UseProcessorInstructions(bool use);
 
  private:
   std::uint32_t state_ = 0xFFFFFFFFu;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 
+#include "model/Crc32.h"
 #include "model/Digests.h"
 
 namespace {
@@ -47,6 +50,43 @@ TEST(DigestsTest, KnownVectorsWholeAndInPieces) {
     }
   }
   TSha1::UseProcessorInstructions(true);
+}
+
+// CRC-32 bit by bit, as the polynomial defines it.
+std::uint32_t BitwiseCrc32(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char byte : bytes) {
+    c ^= static_cast<unsigned char>(byte);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+// Both ways of summing (the processor's folding where it has it, and the tables) against the
+// definition: every length up to a few folding steps, cut where the folding's 64- and 16-byte
+// steps and the tables' 8-byte steps meet remainders.
+TEST(DigestsTest, Crc32AgreesWithItsDefinitionAtEveryLengthAndCut) {
+  std::mt19937 random(20);
+  std::string bytes(700, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  for (const bool instructions : {true, false}) {
+    TCrc32::UseProcessorInstructions(instructions);
+    SCOPED_TRACE(instructions ? "processor's folding if any" : "tables");
+    TCrc32 check;
+    check.Update("123456789", 9);
+    EXPECT_EQ(check.Value(), 0xCBF43926u);
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+      const std::string message = bytes.substr(0, length);
+      for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{15}, length / 2}) {
+        if (cut > length) continue;
+        TCrc32 crc;
+        crc.Update(message.data(), cut);
+        crc.Update(message.data() + cut, length - cut);
+        ASSERT_EQ(crc.Value(), BitwiseCrc32(message)) << length << " bytes cut at " << cut;
+      }
+    }
+  }
+  TCrc32::UseProcessorInstructions(true);
 }
 
 }  // namespace
