@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -57,6 +58,11 @@ void BufferedOutput::WriteFrom(InputFile& source, std::uint64_t size,
   }
 }
 
+void BufferedOutput::MakeRoom(std::size_t size) {
+  if (size > buffer_.size()) throw std::logic_error("BufferedOutput::MakeRoom() beyond the buffer");
+  if (size > buffer_.size() - used_) Flush();
+}
+
 void BufferedOutput::CutAt(std::uint64_t keepBytes) {
   try {
     file_->CutAt(keepBytes);
@@ -69,6 +75,7 @@ void BufferedOutput::CutAt(std::uint64_t keepBytes) {
 
 void BufferedOutput::Flush() {
   if (used_ == 0) return;
+  if (finish_) finish_(buffer_.data(), used_, written_);
   WriteThrough(buffer_.data(), used_);
   used_ = 0;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Files.h"
@@ -38,11 +39,19 @@ class BufferedOutput {
   // is shown each chunk as it passes, so that a sum is taken in the same pass.
   void WriteFrom(InputFile& source, std::uint64_t size,
                  const std::function<void(const char*, std::size_t)>& seen = nullptr);
+  // Makes room for `size` bytes (at most the buffer's size), flushing first if they would not
+  // fit: the next writes of that many bytes then stay in the buffer together.
+  void MakeRoom(std::size_t size);
   // Cuts the file after its first `keepBytes` bytes and goes on writing from there; nothing
   // may be buffered. Throws WriteError.
   void CutAt(std::uint64_t keepBytes);
   // Flushes and closes; throws WriteError on failure.
   void Close();
+  // `finish` sees the buffered bytes, where they stand in the output, just before they are
+  // written out, and may still change them: what is summed on another thread is filled in
+  // after the bytes around it were buffered.
+  using Finisher = std::function<void(char* data, std::size_t size, std::uint64_t position)>;
+  void SetFinisher(Finisher finish) { finish_ = std::move(finish); }
 
   OutputFile& File() { return *file_; }
   const std::string& Path() const { return file_->Path(); }
@@ -56,6 +65,7 @@ class BufferedOutput {
 
   std::unique_ptr<OutputFile> file_;
   std::vector<char> buffer_;
+  Finisher finish_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;
   bool failed_ = false;

@@ -2,18 +2,29 @@
 
 #include <string>
 
+#include "svndump/BackgroundDigests.h"
+
 namespace {
 
-void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
+// Returns where the value stands in `out`.
+std::size_t AppendHeader(std::string& out, std::string_view name, std::string_view value) {
   out += name;
   out += ": ";
+  const std::size_t at = out.size();
   out += value;
   out += '\n';
+  return at;
 }
 
 void AppendHeader(std::string& out, std::string_view name, std::uint64_t value) {
   AppendHeader(out, name, std::to_string(value));
 }
+
+// What a text summed later carries until its digests are put in.
+constexpr std::string_view kMd5Placeholder = "00000000000000000000000000000000";
+constexpr std::string_view kSha1Placeholder = "0000000000000000000000000000000000000000";
+static_assert(kMd5Placeholder.size() == TBackgroundDigests::kMd5Length);
+static_assert(kSha1Placeholder.size() == TBackgroundDigests::kSha1Length);
 
 }  // namespace
 
@@ -62,13 +73,24 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   }
   if (!block.empty()) AppendHeader(head, svnheader::kPropContentLength, block.size());
   if (node.ContentLength > 0) AppendHeader(head, svnheader::kTextContentLength, node.ContentLength);
-  if (node.ContentLength > 0 && !node.Md5.empty()) {
+  const bool later = node.ContentLength > 0 && node.SummedLater != nullptr;
+  std::size_t md5At = 0;
+  std::size_t sha1At = 0;
+  if (later) {
+    md5At = AppendHeader(head, svnheader::kTextContentMd5, kMd5Placeholder);
+    sha1At = AppendHeader(head, svnheader::kTextContentSha1, kSha1Placeholder);
+  } else if (node.ContentLength > 0 && !node.Md5.empty()) {
     AppendHeader(head, svnheader::kTextContentMd5, node.Md5);
     AppendHeader(head, svnheader::kTextContentSha1, node.Sha1);
   }
   AppendHeader(head, svnheader::kContentLength, node.ContentLength + block.size());
   head += '\n';
   head += block;
+  if (later) {
+    stream.WriteSummedLater(head, md5At, sha1At, std::move(*node.SummedLater));
+    stream.Write("\n");
+    return;
+  }
   stream.Write(head);
   if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength, node.ContentCrc);
   if (node.KeptContent) stream.PassKept(node.ContentLength);

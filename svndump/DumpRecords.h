@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/TrunkPaths.h"
 #include "svndump/DumpStream.h"
@@ -71,6 +72,9 @@ struct TNodeRecord {
   std::string_view Sha1{};
   // Summed with the CRC-32 of the content as it is copied; may be null.
   TCrc32* ContentCrc = nullptr;
+  // Instead of `Content`: the text read whole, whose digests are summed after it is buffered
+  // (TDumpStream::WriteSummedLater); `Md5`, `Sha1` and `ContentCrc` are then not used.
+  std::vector<char>* SummedLater = nullptr;
 };
 
 void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node);

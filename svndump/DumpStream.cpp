@@ -4,6 +4,7 @@
 
 #include "model/Crc32.h"
 #include "platform/Files.h"
+#include "svndump/BackgroundDigests.h"
 #include "svndump/KeptComparison.h"
 
 std::uint64_t TContinuedFileBytes::Size() const { return file_.Size(); }
@@ -82,6 +83,35 @@ void TDumpStream::WriteFrom(platform::InputFile& source, std::uint64_t size, TCr
     if (crc != nullptr) crc->Update(chunk.data(), got);
     kept_->Compare(chunk.data(), got);
     copied += got;
+  }
+}
+
+void TDumpStream::WriteSummedLater(std::string_view head, std::size_t md5At, std::size_t sha1At,
+                                   std::vector<char> content) {
+  if (kept_) throw std::logic_error("TDumpStream::WriteSummedLater() while comparing");
+  if (head.size() + content.size() > kBufferSize) {
+    std::string summed(head);
+    TBackgroundDigests::SumInto(summed.data() + md5At, summed.data() + sha1At, content);
+    Write(summed);
+    Write(content.data(), content.size());
+    return;
+  }
+  if (!digests_) {
+    digests_ = std::make_unique<TBackgroundDigests>();
+    output_.SetFinisher(
+        [digests = digests_.get()](char* data, std::size_t size, std::uint64_t position) {
+          digests->Finish(data, size, position);
+        });
+  }
+  try {
+    // Both in the buffer together, so that no flush comes between them and the digests' places.
+    output_.MakeRoom(head.size() + content.size());
+    const std::uint64_t at = output_.Position();
+    output_.Write(head);
+    output_.Write(content.data(), content.size());
+    digests_->Add(std::move(content), at + md5At, at + sha1At);
+  } catch (const platform::WriteError& e) {
+    throw DumpWriteError(e.what());
   }
 }
 

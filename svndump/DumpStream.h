@@ -15,6 +15,7 @@
 #include "platform/BufferedOutput.h"
 #include "svndump/DumpReader.h"
 
+class TBackgroundDigests;
 class TCrc32;
 class TKeptComparison;
 
@@ -64,6 +65,12 @@ class TDumpStream {
   // buffer chunk by chunk. A read error, or a source that ends early, throws
   // platform::FileError naming the source. The bytes are summed into `crc` unless it is null.
   void WriteFrom(platform::InputFile& source, std::uint64_t size, TCrc32* crc = nullptr);
+  // Writes `head` and then `content`, the text of a node, whose MD5 and SHA-1 in hex go in
+  // place of the placeholders at `md5At` and `sha1At` of `head`: summed on a second thread and
+  // put in before the bytes are written out (BackgroundDigests.h); summed at once when the two
+  // do not fit in the buffer together. Only while writing, not comparing.
+  void WriteSummedLater(std::string_view head, std::size_t md5At, std::size_t sha1At,
+                        std::vector<char> content);
   // Passes over `size` kept bytes that were proven otherwise; only while comparing.
   void PassKept(std::uint64_t size);
   // Flushes and closes; throws DumpWriteError on failure.
@@ -76,6 +83,8 @@ class TDumpStream {
   std::uint64_t Written() const { return output_.Written(); }
 
  private:
+  // Declared before the output, so that the output's last flush still finds it.
+  std::unique_ptr<TBackgroundDigests> digests_;
   platform::BufferedOutput output_;
   std::unique_ptr<TContinuedFileBytes> keptBytes_;
   std::unique_ptr<TKeptComparison> kept_;

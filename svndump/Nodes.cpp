@@ -1,5 +1,6 @@
 #include "svndump/Nodes.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "model/Mappings.h"
 #include "model/RunLog.h"
 #include "model/TrunkPaths.h"
+#include "platform/BufferedOutput.h"
 #include "platform/Files.h"
 #include "svndump/KeptComparison.h"
 
@@ -31,14 +33,21 @@ struct TTextDigests {
   }
 };
 
-// The node of a file named `nodeName` in `dirPath` with `size` bytes of content from
-// `content`, or, without one, passed over in the kept part of a continued dump. `digests`
-// (may be null) hold the text's sums; `crc` (may be null) sums the bytes copied. Returns the
-// node's path.
+// A file node's text: streamed from `Content`, read whole into `Whole` to be summed later, or
+// (neither) passed over in the kept part of a continued dump. `Digests` (may be null) hold
+// its sums taken before; `Crc` (may be null) sums the bytes streamed.
+struct TFileText {
+  platform::InputFile* Content = nullptr;
+  std::vector<char>* Whole = nullptr;
+  std::uint64_t Size = 0;
+  TTextDigests* Digests = nullptr;
+  TCrc32* Crc = nullptr;
+};
+
+// The node of a file named `nodeName` in `dirPath`. Returns the node's path.
 std::string WriteFileNodeOf(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
                             TSVNPropertyRecord& props, const std::string& nodeName,
-                            platform::InputFile* content, std::uint64_t size, TTextDigests* digests,
-                            TCrc32* crc) {
+                            const TFileText& text) {
   props.Clear();
   const TFileNodePlace place = PlaceFileNode(data, dirPath, nodeName);
   if (place.Added) {
@@ -52,20 +61,34 @@ std::string WriteFileNodeOf(TDumpStream& stream, TCallbackData& data, const std:
     return std::string(action) + " node for " + place.Path + " (" + std::to_string(place.Index) +
            ")";
   });
-  const std::string md5 = digests ? digests->Md5.Hex() : "";
-  const std::string sha1 = digests ? digests->Sha1.Hex() : "";
+  const std::string md5 = text.Digests ? text.Digests->Md5.Hex() : "";
+  const std::string sha1 = text.Digests ? text.Digests->Sha1.Hex() : "";
   WriteNodeRecord(stream, {.Path = place.Path,
                            .Kind = svnnode::kFile,
                            .Action = action,
                            .Props = &props,
-                           .Content = content,
-                           .ContentLength = size,
-                           .KeptContent = content == nullptr,
+                           .Content = text.Content,
+                           .ContentLength = text.Size,
+                           .KeptContent = text.Content == nullptr && text.Whole == nullptr,
                            .Md5 = md5,
                            .Sha1 = sha1,
-                           .ContentCrc = crc});
+                           .ContentCrc = text.Crc,
+                           .SummedLater = text.Whole});
   return place.Path;
 }
+
+// The whole of `content`, `size` bytes; a file that ends early throws platform::FileError.
+std::vector<char> ReadWhole(platform::InputFile& content, std::uint64_t size) {
+  std::vector<char> bytes(size);
+  for (std::uint64_t copied = 0; copied < size;) {
+    copied += platform::ReadNextPart(content, bytes.data() + copied, size - copied, copied, size);
+  }
+  return bytes;
+}
+
+// A text is read whole and summed on the second thread when it leaves room in the buffer for
+// its headers; a larger one is read twice, summed here first.
+constexpr std::uint64_t kSummedLaterLimit = TDumpStream::kBufferSize / 4;
 
 }  // namespace
 
@@ -77,20 +100,27 @@ bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& 
     const std::uint64_t size = content.Size();
     // What a continued dump keeps was counted by the run that wrote it.
     if (stream.Kept() == nullptr) data.Counts.ContentBytes += size;
-    // The digests go before the text: a first read of the file, which the check-out has just
-    // left in the cache.
+    // The digests go before the text. Written anew, a text that fits in the buffer is summed
+    // on the second thread after it is buffered; otherwise a first read of the file, which the
+    // check-out has just left in the cache, sums it here.
+    TFileText text{.Content = &content, .Size = size, .Crc = taken ? &taken->Crc : nullptr};
     std::optional<TTextDigests> digests;
-    if (data.Settings.Checksums && size > 0) {
+    std::vector<char> whole;
+    if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&
+        size <= kSummedLaterLimit) {
+      whole = ReadWhole(content, size);
+      if (text.Crc != nullptr) text.Crc->Update(whole.data(), whole.size());
+      text = {.Whole = &whole, .Size = size};
+    } else if (data.Settings.Checksums && size > 0) {
       digests.emplace();
-      std::vector<char> chunk(1 << 16);
+      std::vector<char> chunk(std::min<std::uint64_t>(size, 1 << 16));
       for (std::size_t got; (got = content.Read(chunk.data(), chunk.size())) > 0;) {
         digests->Update(chunk.data(), got);
       }
       content.Seek(0);
+      text.Digests = &*digests;
     }
-    const std::string path =
-        WriteFileNodeOf(stream, data, dirPath, props, nodeName, &content, size,
-                        digests ? &*digests : nullptr, taken ? &taken->Crc : nullptr);
+    const std::string path = WriteFileNodeOf(stream, data, dirPath, props, nodeName, text);
     if (taken != nullptr) {
       taken->OutputPath = path;
       taken->Size = size;
@@ -119,6 +149,6 @@ std::string WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const st
     kept->ReadKept(node.BodyStart + node.PropLength, node.TextLength,
                    [&](const char* bytes, std::size_t got) { digests->Update(bytes, got); });
   }
-  return WriteFileNodeOf(stream, data, dirPath, props, nodeName, nullptr, size,
-                         digests ? &*digests : nullptr, nullptr);
+  return WriteFileNodeOf(stream, data, dirPath, props, nodeName,
+                         {.Size = size, .Digests = digests ? &*digests : nullptr});
 }

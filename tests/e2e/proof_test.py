@@ -150,15 +150,26 @@ def verify_cases(checks, cli, work):
 
 def checksum_cases(checks, cli, work):
     repo = repository()
+    # Texts of every size are summed: small ones after they are buffered, beside larger ones
+    # summed first, one of them larger than the output's buffer.
+    large = ("large text %d\n" * 30000) % tuple(range(30000))
+    repo["files"].append({"id": 13, "parent": 2, "name": "d.txt", "revisions": [
+        {"id": 130, "name": "1.1", "author": "ann", "comments": "large", "time":
+         "2010-01-06T10:00:00", "text": large[:300000]},
+        {"id": 131, "name": "1.2", "author": "ann", "comments": "larger", "time":
+         "2010-01-07T10:00:00", "text": large * 5}]})
     run, output, folder = convert(cli, work, "checksums", repo, ["--checksums"])
     checks.expect(run.rc == 0, "checksums: the run failed", run)
     with open(output, "rb") as f:
         dump = f.read()
     text = b"alpha three\n"
-    checks.expect(dump.count(b"Text-content-md5: ") == 6 and
-                  dump.count(b"Text-content-sha1: ") == 6, "checksums: not on every text node")
+    checks.expect(dump.count(b"Text-content-md5: ") == 8 and
+                  dump.count(b"Text-content-sha1: ") == 8, "checksums: not on every text node")
     flipped = dump.replace(text, b"alpha thre3\n", 1)
+    last = dump.rindex(b"large text 29999\n")
+    flipped_large = dump[:last] + b"LARGE" + dump[last + 5:]
     cases = [("as written", dump, True), ("one byte flipped", flipped, False),
+             ("large text flipped", flipped_large, False),
              # Without its digests the same damage loads: the digests are what refuse it.
              ("flipped, no digests", b"\n".join(
                  line for line in flipped.split(b"\n")

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "model/Digests.h"
 #include "platform/Files.h"
 #include "svndump/DumpStream.h"
 #include "tests/support/TestSupport.h"
@@ -41,6 +43,52 @@ TEST(DumpStream, PiecesOfEverySizeArriveInOrder) {
     stream.Close();
   }
   EXPECT_EQ(ReadFile(dir / "out"), small + nearBuffer + large + source + small);
+}
+
+// Texts whose digests are summed on the second thread: each digest lands in the placeholders
+// of its own head, across flushes, beside a write too large for the buffer, for a text too
+// large to stay buffered (summed at once), and when the stream ends without Close().
+TEST(DumpStream, TextsSummedLaterGetTheirDigestsInPlace) {
+  const std::string md5Place(32, '0');
+  const std::string sha1Place(40, '0');
+  const std::size_t sizes[] = {
+      1,    3500, 64 << 10, TDumpStream::kBufferSize - 300, 7, 3500, TDumpStream::kBufferSize + 1,
+      3500, 1};
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closed" : "destroyed");
+    ScratchDir dir;
+    std::string expected;
+    {
+      TDumpStream stream(dir / "out");
+      for (std::size_t n = 0; n < std::size(sizes); ++n) {
+        const std::string text = Pattern(sizes[n], static_cast<char>('a' + n));
+        const std::string head =
+            "node " + std::to_string(n) + ": " + md5Place + ", " + sha1Place + "\n";
+        stream.WriteSummedLater(head, head.find(md5Place), head.find(sha1Place),
+                                std::vector<char>(text.begin(), text.end()));
+        TMd5 md5;
+        TSha1 sha1;
+        md5.Update(text.data(), text.size());
+        sha1.Update(text.data(), text.size());
+        expected +=
+            "node " + std::to_string(n) + ": " + md5.Hex() + ", " + sha1.Hex() + "\n" + text;
+        if (n == 1) {
+          const std::string large = Pattern(2 * TDumpStream::kBufferSize, 'z');
+          stream.Write(large);
+          expected += large;
+        }
+      }
+      if (close) stream.Close();
+    }
+    const std::string written = ReadFile(dir / "out");
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t n = 0; n < std::size(sizes); ++n) {
+      const std::string node = "node " + std::to_string(n) + ": ";
+      const std::size_t at = expected.find(node);
+      EXPECT_EQ(written.substr(at, 100), expected.substr(at, 100));
+    }
+    EXPECT_TRUE(written == expected);
+  }
 }
 
 TEST(DumpStream, SourceEndingEarlyIsAnErrorNamingIt) {
