@@ -1,6 +1,7 @@
 #include "model/AuditFile.h"
 
-#include <cstdio>
+#include <charconv>
+#include <string_view>
 #include <unordered_set>
 
 #include "model/Ordering.h"
@@ -12,67 +13,140 @@ const char kAuditHeader[] =
 
 namespace {
 
-// Tabs and line ends would break the table's rows apart; the backslash escapes them.
-std::string Cell(const std::string& text) {
-  std::string cell;
-  cell.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '\\':
-        cell += "\\\\";
-        break;
-      case '\t':
-        cell += "\\t";
-        break;
-      case '\n':
-        cell += "\\n";
-        break;
-      case '\r':
-        cell += "\\r";
-        break;
-      default:
-        cell += c;
+// One row of the table, its cells appended straight to the text: a row per file revision of
+// a long history must not cost a string per cell.
+class TRow {
+ public:
+  explicit TRow(std::string& out) : out_(out) {}
+
+  // Tabs and line ends would break the table's rows apart; the backslash escapes them.
+  TRow& Text(std::string_view text) {
+    Next();
+    for (const char c : text) {
+      switch (c) {
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        default:
+          out_ += c;
+      }
     }
+    return *this;
   }
-  return cell;
-}
-
-void AppendRow(std::string& out, std::initializer_list<std::string> cells) {
-  bool first = true;
-  for (const std::string& cell : cells) {
-    if (!first) out += '\t';
-    out += cell;
-    first = false;
+  // A text of our own, which holds none of those.
+  TRow& Plain(std::string_view text) {
+    Next();
+    out_ += text;
+    return *this;
   }
-  out += '\n';
-}
+  template <typename Integer>
+  TRow& Number(Integer value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return Plain(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  TRow& Empty(int count = 1) {
+    for (int i = 0; i < count; ++i) Next();
+    return *this;
+  }
+  void End() { out_ += '\n'; }
 
-void AppendRevisionRow(std::string& out, const TCallbackData& data,
+ private:
+  void Next() {
+    if (cells_++ > 0) out_ += '\t';
+  }
+  std::string& out_;
+  int cells_ = 0;
+};
+
+// The Team Coherence path of each file, found once: its revisions' rows follow one another.
+class TFilePaths {
+ public:
+  explicit TFilePaths(const TCallbackData& data) : data_(data) {}
+  const std::string& Of(std::uint32_t fileId) {
+    if (fileId != id_ || !known_) {
+      const TTCFileRecord* file = FindFileByID(data_.Files, fileId);
+      path_ = file ? TCPathOfFile(data_, *file) : "";
+      id_ = fileId;
+      known_ = true;
+    }
+    return path_;
+  }
+
+ private:
+  const TCallbackData& data_;
+  std::uint32_t id_ = 0;
+  bool known_ = false;
+  std::string path_;
+};
+
+void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& paths,
                        const TTCFileRevisionRecord& revision) {
-  const TTCFileRecord* file = FindFileByID(data.Files, revision.ParentID);
   const TRevisionResult* result = data.Check.ResultOf(revision);
   const TRevisionResult none;
   const TRevisionResult& r = result ? *result : none;
   const bool held =
       r.Outcome != TRevisionOutcome::NotReached && r.Outcome != TRevisionOutcome::CheckOutFailed;
-  AppendRow(
-      out, {"file revision", std::to_string(revision.ParentID), std::to_string(revision.ID),
-            Cell(revision.Name), Cell(file ? TCPathOfFile(data, *file) : ""), Cell(revision.Author),
-            revision.Timestamp.Text(), Cell(r.OutputPath), held ? std::to_string(r.Holder) : "", "",
-            std::to_string(static_cast<std::uint32_t>(revision.OriginalSize)),
-            CrcText(static_cast<std::uint32_t>(revision.CRC)),
-            r.CheckedOut ? std::to_string(r.Size) : "", r.CheckedOut ? CrcText(r.Crc) : "",
-            RevisionOutcomeText(r.Outcome)});
+  TRow row(out);
+  row.Plain("file revision")
+      .Number(revision.ParentID)
+      .Number(revision.ID)
+      .Text(revision.Name)
+      .Text(paths.Of(revision.ParentID))
+      .Text(revision.Author)
+      .Plain(revision.Timestamp.Text())
+      .Text(r.OutputPath);
+  if (held) {
+    row.Number(r.Holder);
+  } else {
+    row.Empty();
+  }
+  row.Empty()
+      .Number(static_cast<std::uint32_t>(revision.OriginalSize))
+      .Plain(CrcText(static_cast<std::uint32_t>(revision.CRC)));
+  if (r.CheckedOut) {
+    row.Number(r.Size).Plain(CrcText(r.Crc));
+  } else {
+    row.Empty(2);
+  }
+  row.Plain(RevisionOutcomeText(r.Outcome)).End();
 }
 
 void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label) {
   const TPlannedTag* tag = data.Check.TagOf(label);
   const bool written = tag != nullptr && label.Written;
-  AppendRow(
-      out, {"label", std::to_string(label.ID), "", Cell(label.Name), "", "", label.Timestamp.Text(),
-            tag ? Cell(tag->TagName) : "", written ? std::to_string(tag->Number) : "",
-            tag ? std::to_string(tag->CopyFrom) : "", "", "", "", "",
-            written ? "written" : "not reached"});
+  TRow row(out);
+  row.Plain("label")
+      .Number(label.ID)
+      .Empty()
+      .Text(label.Name)
+      .Empty(2)
+      .Plain(label.Timestamp.Text());
+  if (tag) {
+    row.Text(tag->TagName);
+  } else {
+    row.Empty();
+  }
+  if (written) {
+    row.Number(tag->Number);
+  } else {
+    row.Empty();
+  }
+  if (tag) {
+    row.Number(tag->CopyFrom);
+  } else {
+    row.Empty();
+  }
+  row.Empty(4).Plain(written ? "written" : "not reached").End();
 }
 
 }  // namespace
@@ -90,9 +164,11 @@ std::string WriteAuditFile(const TCallbackData& data, const std::string& path) {
     };
     // Roots that overlap load a file once for each: its revisions get one row all the same.
     std::unordered_set<std::uint64_t> listed;
+    listed.reserve(data.FileRevisions.size());
+    TFilePaths paths(data);
     for (const auto& revision : data.FileRevisions) {
       if (!listed.insert(std::uint64_t{revision->ParentID} << 32 | revision->ID).second) continue;
-      AppendRevisionRow(text, data, *revision);
+      AppendRevisionRow(text, data, paths, *revision);
       flushIfLarge();
     }
     for (const auto& label : data.Labels) {

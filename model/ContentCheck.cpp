@@ -1,7 +1,5 @@
 #include "model/ContentCheck.h"
 
-#include <cstdio>
-
 #include "model/Ordering.h"
 #include "model/Plan.h"
 #include "model/RunLog.h"
@@ -19,8 +17,9 @@ std::string RevisionText(const TCallbackData& data, const TTCFileRevisionRecord&
 }  // namespace
 
 std::string CrcText(std::uint32_t crc) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(crc));
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x00000000";
+  for (std::size_t i = text.size(); crc != 0; crc >>= 4) text[--i] = kDigits[crc & 0xF];
   return text;
 }
 
@@ -60,6 +59,7 @@ std::string TCPathOfFile(const TCallbackData& data, const TTCFileRecord& file) {
 
 void TContentCheck::Plan(const TCallbackData& data, const TConversionPlan& plan) {
   if (!audit_) return;
+  results_.reserve(data.FileRevisions.size());
   for (const TPlannedRevision& planned : plan.Revisions()) {
     if (planned.IsTag()) {
       tags_[planned.Label] = {planned.TagName, planned.Number, planned.CopyFrom};
@@ -110,8 +110,11 @@ void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revi
     result->Size = taken.Size;
     result->Crc = crc;
     // Renamed where a file met a folder or letter case was folded onto an earlier path.
-    const bool renamed = TrunkRelative(taken.OutputPath) !=
-                         TrunkRelative(PlannedFolderPath(data, file.ParentID) + file.Name);
+    auto [planned, isNew] = plannedPaths_.try_emplace(file.ID);
+    if (isNew) {
+      planned->second = TrunkRelative(PlannedFolderPath(data, file.ParentID) + file.Name);
+    }
+    const bool renamed = TrunkRelative(taken.OutputPath) != planned->second;
     result->Outcome = renamed ? TRevisionOutcome::WrittenRenamed : TRevisionOutcome::Written;
   }
   if (!verify_) return;

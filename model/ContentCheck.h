@@ -115,5 +115,7 @@ class TContentCheck {
   std::int64_t checked_ = 0;
   int mismatches_ = 0;
   std::unordered_map<const TTCFileRevisionRecord*, TRevisionResult> results_;
+  // Each file's planned path below the trunk, by file ID: what a taken path is held against.
+  std::unordered_map<std::uint32_t, std::string> plannedPaths_;
   std::unordered_map<const TTCLabelRecord*, TPlannedTag> tags_;
 };
