@@ -1,6 +1,7 @@
 #include "model/ConversionState.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -21,29 +22,32 @@ namespace {
 constexpr const char* kVersionLine = "Varnel conversion state 1";
 constexpr const char* kStatePrefix = "Varnel conversion state ";
 
-std::string Escaped(const std::string& text) {
-  // Most fields need no escape: copied whole, the state of a long history is written quickly.
-  if (text.find_first_of("\t\n\r%") == std::string::npos) return text;
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '\t':
-        out += "%09";
-        break;
-      case '\n':
-        out += "%0A";
-        break;
-      case '\r':
-        out += "%0D";
-        break;
-      case '%':
-        out += "%25";
-        break;
-      default:
-        out += c;
+// The escape of a character that a field cannot hold as it is; null for any other.
+const char* EscapeOf(char c) {
+  switch (c) {
+    case '\t':
+      return "%09";
+    case '\n':
+      return "%0A";
+    case '\r':
+      return "%0D";
+    case '%':
+      return "%25";
+    default:
+      return nullptr;
+  }
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  // Copied in runs between the characters to escape: most fields have none and go whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const char* escape = EscapeOf(text[i])) {
+      out.append(text.substr(run, i - run)).append(escape);
+      run = i + 1;
     }
   }
-  return out;
+  out.append(text.substr(run));
 }
 
 int HexDigit(char c) {
@@ -70,22 +74,12 @@ std::string Unescaped(std::string_view text) {
   return out;
 }
 
-std::string CrcText(const std::string& bytes) {
+std::string CrcText(std::string_view bytes) {
   TCrc32 crc;
   crc.Update(bytes.data(), bytes.size());
   char text[9];
   std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc.Value()));
   return text;
-}
-
-std::string Line(std::initializer_list<std::string> fields) {
-  std::string line;
-  for (const std::string& field : fields) {
-    if (!line.empty()) line += '\t';
-    line += field;
-  }
-  line += '\n';
-  return line;
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
@@ -94,19 +88,63 @@ const char* FormatName(TOutputFormat format) {
   return format == TOutputFormat::GitFastImport ? "git" : "svn";
 }
 
-std::vector<std::string> Fields(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(
-        Unescaped(line.substr(start, tab == std::string_view::npos ? tab : tab - start)));
-    if (tab == std::string_view::npos) return fields;
-    start = tab + 1;
+// The state text as it is written: each line its kind, then its fields, each after a tab.
+// Appended in place, without a string per field: the state of a long history has many.
+class TStateLines {
+ public:
+  TStateLines& Begin(std::string_view kind) {
+    text_ += kind;
+    return *this;
   }
-}
+  TStateLines& Text(std::string_view field) {
+    text_ += '\t';
+    AppendEscaped(text_, field);
+    return *this;
+  }
+  TStateLines& Number(std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text_ += '\t';
+    text_.append(digits, end);
+    return *this;
+  }
+  void End() { text_ += '\n'; }
 
-std::int64_t ReadNumber(const std::string& text, std::int64_t minimum, std::int64_t maximum) {
+  std::string& Whole() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The fields of one line of a state text, unescaped. They are views into the text; only a
+// line with an escape, which is rare, is copied, field by field.
+class TLineFields {
+ public:
+  void Split(std::string_view line) {
+    fields_.clear();
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields_.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    if (line.find('%') == std::string_view::npos) return;
+    unescaped_.clear();
+    for (const std::string_view field : fields_) unescaped_.push_back(Unescaped(field));
+    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = unescaped_[i];
+  }
+
+  std::size_t size() const { return fields_.size(); }
+  std::string_view operator[](std::size_t i) const { return fields_[i]; }
+  std::string Text(std::size_t i) const { return std::string(fields_[i]); }
+
+ private:
+  std::vector<std::string_view> fields_;
+  std::vector<std::string> unescaped_;
+};
+
+std::int64_t ReadNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
+  const auto quoted = [&] { return "\"" + std::string(text) + "\""; };
   std::int64_t value = 0;
   bool negative = false;
   std::size_t i = 0;
@@ -114,23 +152,25 @@ std::int64_t ReadNumber(const std::string& text, std::int64_t minimum, std::int6
     negative = true;
     i = 1;
   }
-  if (i == text.size() || text.size() > 12) throw StateFileError("\"" + text + "\" is no number");
+  if (i == text.size() || text.size() > 12) throw StateFileError(quoted() + " is no number");
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') throw StateFileError("\"" + text + "\" is no number");
+    if (text[i] < '0' || text[i] > '9') throw StateFileError(quoted() + " is no number");
     value = value * 10 + (text[i] - '0');
   }
   if (negative) value = -value;
-  if (value < minimum || value > maximum) throw StateFileError(text + " is out of range");
+  if (value < minimum || value > maximum) {
+    throw StateFileError(std::string(text) + " is out of range");
+  }
   return value;
 }
-std::int32_t ReadInt(const std::string& text) {
+std::int32_t ReadInt(std::string_view text) {
   return static_cast<std::int32_t>(ReadNumber(text, INT32_MIN, INT32_MAX));
 }
-std::uint32_t ReadID(const std::string& text) {
+std::uint32_t ReadID(std::string_view text) {
   return static_cast<std::uint32_t>(ReadNumber(text, 0, UINT32_MAX));
 }
 
-TPackedTime ReadTime(const std::string& text) { return TPackedTime(ReadInt(text)); }
+TPackedTime ReadTime(std::string_view text) { return TPackedTime(ReadInt(text)); }
 
 std::string IDList(const std::vector<std::uint32_t>& ids) {
   std::string text;
@@ -155,36 +195,38 @@ std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId)
 }  // namespace
 
 std::string StateText(const TConversionState& state) {
-  std::string text = std::string(kVersionLine) + "\n";
-  std::string roots = "roots";
-  for (std::uint32_t id : state.RootIDs) roots.append("\t").append(Number(id));
-  text += roots + "\n";
-  text += Line({"format", FormatName(state.Format)});
-  text += Line({"max-gap", Number(state.MaxGapSeconds)});
-  text += Line({"root-folders", state.RootFolders ? "1" : "0"});
-  text += Line({"last", Number(state.LastNumber), Number(state.LastGroup)});
+  TStateLines lines;
+  lines.Begin(kVersionLine).End();
+  lines.Begin("roots");
+  for (std::uint32_t id : state.RootIDs) lines.Number(id);
+  lines.End();
+  lines.Begin("format").Text(FormatName(state.Format)).End();
+  lines.Begin("max-gap").Number(state.MaxGapSeconds).End();
+  lines.Begin("root-folders").Text(state.RootFolders ? "1" : "0").End();
+  lines.Begin("last").Number(state.LastNumber).Number(state.LastGroup).End();
   for (const TStateRevision& r : state.Revisions) {
-    text +=
-        Line({"revision", Number(r.Number), r.Tag ? "tag" : "group", Number(r.Time.ClientValue())});
+    lines.Begin("revision").Number(r.Number).Text(r.Tag ? "tag" : "group");
+    lines.Number(r.Time.ClientValue()).End();
   }
-  for (const std::string& path : state.AddedPaths) text += Line({"added", Escaped(path)});
-  for (const auto& [from, to] : state.Redirects) {
-    text += Line({"redirect", Escaped(from), Escaped(to)});
-  }
+  for (const std::string& path : state.AddedPaths) lines.Begin("added").Text(path).End();
+  for (const auto& [from, to] : state.Redirects) lines.Begin("redirect").Text(from).Text(to).End();
   for (const TStateFile& file : state.Files) {
-    std::string line = "file\t" + Number(file.ID);
-    for (const std::string& path : file.Paths) line.append("\t").append(Escaped(path));
-    text += line + "\n";
+    lines.Begin("file").Number(file.ID);
+    for (const std::string& path : file.Paths) lines.Text(path);
+    lines.End();
     for (const TStateFileRevision& r : file.Revisions) {
-      text += Line({"file-revision", Number(r.ID), Number(r.Timestamp.ClientValue()),
-                    Number(r.Size), Number(r.CRC), Escaped(r.Author), Escaped(r.Comments)});
+      lines.Begin("file-revision").Number(r.ID).Number(r.Timestamp.ClientValue());
+      lines.Number(r.Size).Number(r.CRC).Text(r.Author).Text(r.Comments).End();
     }
   }
   for (const TStateLabel& l : state.Labels) {
-    text += Line({"label", Number(l.ID), Number(l.Timestamp.ClientValue()), Escaped(l.TagName),
-                  Escaped(l.WrittenName), Escaped(l.Name)});
+    lines.Begin("label").Number(l.ID).Number(l.Timestamp.ClientValue());
+    lines.Text(l.TagName).Text(l.WrittenName).Text(l.Name).End();
   }
-  return text + "end\t" + CrcText(text) + "\n";
+  std::string& text = lines.Whole();
+  const std::string crc = CrcText(text);
+  lines.Begin("end").Text(crc).End();
+  return std::move(text);
 }
 
 TConversionState ReadStateText(const std::string& text) {
@@ -194,30 +236,32 @@ TConversionState ReadStateText(const std::string& text) {
     throw StateFileError("its version line \"" + text.substr(0, firstEnd) +
                          "\" is not the one this version reads (\"" + kVersionLine + "\")");
   }
+  const std::string_view whole(text);
   const std::size_t endLine = text.rfind("end\t");
   if (endLine == std::string::npos || (endLine > 0 && text[endLine - 1] != '\n') ||
-      text.substr(endLine) != "end\t" + CrcText(text.substr(0, endLine)) + "\n") {
+      whole.substr(endLine) != "end\t" + CrcText(whole.substr(0, endLine)) + "\n") {
     throw StateFileError("it is damaged: its end line is missing or its checksum differs");
   }
   TConversionState state;
   bool sawRoots = false;
   std::size_t lineNumber = 1;
+  TLineFields f;
   for (std::size_t start = firstEnd + 1; start < endLine; ++lineNumber) {
     const std::size_t end = text.find('\n', start);
-    const std::vector<std::string> f = Fields(std::string_view(text).substr(start, end - start));
+    f.Split(whole.substr(start, end - start));
     start = end + 1;
     const auto need = [&](std::size_t count) {
       if (f.size() < count) {
         throw StateFileError("line " + std::to_string(lineNumber + 1) + " is short");
       }
     };
-    const std::string& kind = f[0];
+    const std::string_view kind = f[0];
     if (kind == "roots") {
       for (std::size_t i = 1; i < f.size(); ++i) state.RootIDs.push_back(ReadID(f[i]));
       sawRoots = true;
     } else if (kind == "format") {
       need(2);
-      if (f[1] != "svn" && f[1] != "git") throw StateFileError("unknown format " + f[1]);
+      if (f[1] != "svn" && f[1] != "git") throw StateFileError("unknown format " + f.Text(1));
       state.Format = f[1] == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
     } else if (kind == "max-gap") {
       need(2);
@@ -234,26 +278,26 @@ TConversionState ReadStateText(const std::string& text) {
       state.Revisions.push_back({ReadInt(f[1]), f[2] == "tag", ReadTime(f[3])});
     } else if (kind == "added") {
       need(2);
-      state.AddedPaths.push_back(f[1]);
+      state.AddedPaths.push_back(f.Text(1));
     } else if (kind == "redirect") {
       need(3);
-      state.Redirects.emplace_back(f[1], f[2]);
+      state.Redirects.emplace_back(f.Text(1), f.Text(2));
     } else if (kind == "file") {
       need(2);
       TStateFile& file = state.Files.emplace_back();
       file.ID = ReadID(f[1]);
-      file.Paths.assign(f.begin() + 2, f.end());
+      for (std::size_t i = 2; i < f.size(); ++i) file.Paths.push_back(f.Text(i));
     } else if (kind == "file-revision") {
       need(7);
       if (state.Files.empty()) throw StateFileError("a file revision before any file");
       state.Files.back().Revisions.push_back(
-          {ReadID(f[1]), ReadTime(f[2]), ReadInt(f[3]), ReadInt(f[4]), f[5], f[6]});
+          {ReadID(f[1]), ReadTime(f[2]), ReadInt(f[3]), ReadInt(f[4]), f.Text(5), f.Text(6)});
     } else if (kind == "label") {
       need(6);
-      state.Labels.push_back({ReadID(f[1]), ReadTime(f[2]), f[5], f[3], f[4]});
+      state.Labels.push_back({ReadID(f[1]), ReadTime(f[2]), f.Text(5), f.Text(3), f.Text(4)});
     } else {
       throw StateFileError("line " + std::to_string(lineNumber + 1) + " is of an unknown kind \"" +
-                           kind + "\"");
+                           std::string(kind) + "\"");
     }
   }
   if (!sawRoots) throw StateFileError("it names no roots");
