@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "model/CheckOut.h"
 #include "model/ContentCheck.h"
@@ -192,6 +191,57 @@ std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId)
   return result;
 }
 
+// The loaded file revisions looked up by ID: sorted, not hashed, for a history of many. Of an
+// ID delivered twice (overlapping roots), the first delivered is found.
+class TRevisionsByID {
+ public:
+  explicit TRevisionsByID(const std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions) {
+    sorted_.reserve(revisions.size());
+    for (const auto& revision : revisions) sorted_.push_back(revision.get());
+    std::stable_sort(sorted_.begin(), sorted_.end(), ByID);
+  }
+
+  // Null when absent.
+  const TTCFileRevisionRecord* Find(std::uint32_t id) const {
+    const auto found = std::lower_bound(
+        sorted_.begin(), sorted_.end(), id,
+        [](const TTCFileRevisionRecord* r, std::uint32_t wanted) { return r->ID < wanted; });
+    return found != sorted_.end() && (*found)->ID == id ? *found : nullptr;
+  }
+
+ private:
+  static bool ByID(const TTCFileRevisionRecord* a, const TTCFileRevisionRecord* b) {
+    return a->ID < b->ID;
+  }
+
+  std::vector<const TTCFileRevisionRecord*> sorted_;
+};
+
+// How the loaded record of a converted file revision differs from what the state holds; ""
+// when it is as it was. `now` is null when the revision is gone. The texts are made only for
+// a difference: the state of a long history holds many revisions.
+std::string ConvertedRevisionDifference(const TStateFile& file, const TStateFileRevision& was,
+                                        const TTCFileRevisionRecord* now) {
+  const auto revisionText = [&] {
+    return "the converted revision ID " + Number(was.ID) + " of file ID " + Number(file.ID) +
+           (file.Paths.empty() ? "" : " (" + file.Paths.front() + ")");
+  };
+  if (now == nullptr || now->ParentID != file.ID) return revisionText() + " is gone";
+  const auto changed = [&](const char* field, const std::string& from, const std::string& to) {
+    return revisionText() + ": its " + field + " changed from \"" + from + "\" to \"" + to + "\"";
+  };
+  if (now->Author != was.Author) return changed("author", was.Author, now->Author);
+  if (now->Comments != was.Comments) return changed("comment", was.Comments, now->Comments);
+  if (now->Timestamp != was.Timestamp) {
+    return changed("time", was.Timestamp.Text(), now->Timestamp.Text());
+  }
+  if (now->OriginalSize != was.Size) {
+    return changed("size", Number(was.Size), Number(now->OriginalSize));
+  }
+  if (now->CRC != was.CRC) return changed("CRC", Number(was.CRC), Number(now->CRC));
+  return "";
+}
+
 }  // namespace
 
 std::string StateText(const TConversionState& state) {
@@ -351,41 +401,23 @@ std::string SettingsDifference(const TConversionState& state, const TCallbackDat
 }
 
 std::string PrepareUpdate(TCallbackData& data, const TConversionState& state) {
-  std::unordered_map<std::uint32_t, const TTCFileRevisionRecord*> loaded;
-  for (const auto& revision : data.FileRevisions) loaded.emplace(revision->ID, revision.get());
-  std::unordered_set<std::uint32_t> converted;
+  const TRevisionsByID loaded(data.FileRevisions);
+  std::vector<std::uint32_t> converted;
   TPackedTime newest;
   bool any = false;
   for (const TStateFile& file : state.Files) {
-    const std::string what =
-        "file ID " + Number(file.ID) + (file.Paths.empty() ? "" : " (" + file.Paths.front() + ")");
     for (const TStateFileRevision& r : file.Revisions) {
-      const std::string revisionText = "the converted revision ID " + Number(r.ID) + " of " + what;
-      const auto found = loaded.find(r.ID);
-      if (found == loaded.end() || found->second->ParentID != file.ID) {
-        return revisionText + " is gone";
-      }
-      const TTCFileRevisionRecord& now = *found->second;
-      const auto changed = [&](const char* field, const std::string& was, const std::string& is) {
-        return revisionText + ": its " + field + " changed from \"" + was + "\" to \"" + is + "\"";
-      };
-      if (now.Author != r.Author) return changed("author", r.Author, now.Author);
-      if (now.Comments != r.Comments) return changed("comment", r.Comments, now.Comments);
-      if (now.Timestamp != r.Timestamp) {
-        return changed("time", r.Timestamp.Text(), now.Timestamp.Text());
-      }
-      if (now.OriginalSize != r.Size) {
-        return changed("size", Number(r.Size), Number(now.OriginalSize));
-      }
-      if (now.CRC != r.CRC) return changed("CRC", Number(r.CRC), Number(now.CRC));
-      converted.insert(r.ID);
+      const std::string difference = ConvertedRevisionDifference(file, r, loaded.Find(r.ID));
+      if (!difference.empty()) return difference;
+      converted.push_back(r.ID);
       if (!any || r.Timestamp > newest) newest = r.Timestamp;
       any = true;
     }
   }
 
+  std::sort(converted.begin(), converted.end());
   std::erase_if(data.FileRevisions, [&](const std::unique_ptr<TTCFileRevisionRecord>& r) {
-    return converted.count(r->ID) != 0;
+    return std::binary_search(converted.begin(), converted.end(), r->ID);
   });
   for (const auto& revision : data.FileRevisions) {
     if (!any || revision->Timestamp >= newest) continue;
