@@ -9,6 +9,7 @@
 #include "model/ConversionState.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
+#include "model/StateFileReading.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "svndump/Revisions.h"
@@ -197,24 +198,33 @@ void VarnelController::Execute(Body&& body) {
   finishRun();
 }
 
-bool VarnelController::ReadUpdateState(TConversionState& state) {
-  const std::string& path = *options_.State;
+bool VarnelController::ReadUpdateState(std::optional<TStateFileReading>& reading) {
   try {
-    state = LoadStateFile(path);
+    reading.emplace(*options_.State);
   } catch (const std::exception& e) {
     // A state that is not ours or damaged, or a file that cannot be read.
     LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
     return false;
   }
-  if (const std::string difference = SettingsDifference(state, data_); !difference.empty()) {
+  if (const std::string difference = SettingsDifference(reading->Settings(), data_);
+      !difference.empty()) {
     RefuseUpdate(difference);
     return false;
   }
+  reading->Start();
   return true;
 }
 
-bool VarnelController::StartUpdate(const TConversionState& state) {
-  const std::string difference = PrepareUpdate(data_, state);
+bool VarnelController::StartUpdate(TStateFileReading& reading, TConversionState& state) {
+  try {
+    state = reading.Finish();
+  } catch (const std::exception& e) {
+    LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
+    return false;
+  }
+  // Again on the whole state: a file not written by us may hold its settings further on.
+  std::string difference = SettingsDifference(state, data_);
+  if (difference.empty()) difference = PrepareUpdate(data_, state);
   if (difference.empty()) return true;
   RefuseUpdate(difference);
   return false;
@@ -272,13 +282,15 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   const std::string outputFileName = view_.OutputFileName();
   TRunOutcome phases = TRunOutcome::LoadingFailed;
   data_.Check = TContentCheck();
+  data_.StateChanged = false;
   bool audited = false;
   std::optional<TConversionState> state;
   if (authors == nullptr && options_.State) state.emplace();
+  std::optional<TStateFileReading> reading;
   if (authors == nullptr && !CheckDumpOutput(data_, outputFileName)) {
     // Refused before the loading, which can take long.
     phases = TRunOutcome::WritingFailed;
-  } else if (state && data_.Settings.Update && !ReadUpdateState(*state)) {
+  } else if (state && data_.Settings.Update && !ReadUpdateState(reading)) {
     phases = TRunOutcome::WritingFailed;
   } else if (LoadTCData(data_)) {
     if (authors != nullptr) {
@@ -292,7 +304,7 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
           phases = TRunOutcome::WritingFailed;
         }
       }
-    } else if (state && data_.Settings.Update && !StartUpdate(*state)) {
+    } else if (state && data_.Settings.Update && !StartUpdate(*reading, *state)) {
       phases = TRunOutcome::WritingFailed;
     } else {
       TConversionState* kept = state ? &*state : nullptr;
@@ -301,7 +313,7 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
                                : WriteSubversionDump(data_, outputFileName, kept);
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
       // Only a complete output is recorded: a state never claims more than the output holds.
-      if (written && !data_.Aborted && state && !SaveState(*state)) {
+      if (written && !data_.Aborted && state && data_.StateChanged && !SaveState(*state)) {
         phases = TRunOutcome::WritingFailed;
       }
       if (!data_.Settings.AuditFile.empty()) {

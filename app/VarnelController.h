@@ -18,6 +18,7 @@
 #include "model/TCallbackData.h"
 
 struct TConversionState;
+class TStateFileReading;
 
 // What a front end shows: the host services of the conversion (log pane, progress bar,
 // message pump) and the controls that the run changes or reads.
@@ -115,10 +116,11 @@ class VarnelController {
   template <typename Body>
   void Execute(Body&& body);
   void Run(std::vector<TAuthorEntry>* authors, const AuthorListWriter* write);
-  // An update: the state file read and its settings compared before the loading, the loaded
-  // records compared with it after; each false after the level-0 line, nothing written.
-  bool ReadUpdateState(TConversionState& state);
-  bool StartUpdate(const TConversionState& state);
+  // An update: the state file read and its settings compared before the loading (the rest is
+  // read during it), the loaded records compared with it after; each false after the level-0
+  // line, nothing written.
+  bool ReadUpdateState(std::optional<TStateFileReading>& reading);
+  bool StartUpdate(TStateFileReading& reading, TConversionState& state);
   void RefuseUpdate(const std::string& difference);
   // Replaces the state file after a finished run; false after the level-0 line.
   bool SaveState(const TConversionState& state);

@@ -56,9 +56,12 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Unescaped(std::string_view text) {
-  if (text.find('%') == std::string_view::npos) return std::string(text);
-  std::string out;
+void UnescapeInto(std::string& out, std::string_view text) {
+  if (text.find('%') == std::string_view::npos) {
+    out.assign(text);
+    return;
+  }
+  out.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out += text[i];
@@ -70,6 +73,11 @@ std::string Unescaped(std::string_view text) {
     out += static_cast<char>(high * 16 + low);
     i += 2;
   }
+}
+
+std::string Unescaped(std::string_view text) {
+  std::string out;
+  UnescapeInto(out, text);
   return out;
 }
 
@@ -115,46 +123,21 @@ class TStateLines {
   std::string text_;
 };
 
-// The fields of one line of a state text, unescaped. They are views into the text; only a
-// line with an escape, which is rare, is copied, field by field.
-class TLineFields {
- public:
-  void Split(std::string_view line) {
-    fields_.clear();
-    for (std::size_t start = 0;;) {
-      const std::size_t tab = line.find('\t', start);
-      fields_.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-      if (tab == std::string_view::npos) break;
-      start = tab + 1;
-    }
-    if (line.find('%') == std::string_view::npos) return;
-    unescaped_.clear();
-    for (const std::string_view field : fields_) unescaped_.push_back(Unescaped(field));
-    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = unescaped_[i];
-  }
+[[noreturn]] void ThrowNoNumber(std::string_view text) {
+  throw StateFileError("\"" + std::string(text) + "\" is no number");
+}
 
-  std::size_t size() const { return fields_.size(); }
-  std::string_view operator[](std::size_t i) const { return fields_[i]; }
-  std::string Text(std::size_t i) const { return std::string(fields_[i]); }
-
- private:
-  std::vector<std::string_view> fields_;
-  std::vector<std::string> unescaped_;
-};
-
-std::int64_t ReadNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
-  const auto quoted = [&] { return "\"" + std::string(text) + "\""; };
+// Inlined into the line reader with the throws kept apart: a long history's state has
+// many numbers.
+inline std::int64_t ReadNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t first = negative ? 1 : 0;
+  if (first == text.size() || text.size() > 12) ThrowNoNumber(text);
   std::int64_t value = 0;
-  bool negative = false;
-  std::size_t i = 0;
-  if (!text.empty() && text[0] == '-') {
-    negative = true;
-    i = 1;
-  }
-  if (i == text.size() || text.size() > 12) throw StateFileError(quoted() + " is no number");
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') throw StateFileError(quoted() + " is no number");
-    value = value * 10 + (text[i] - '0');
+  for (std::size_t i = first; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) ThrowNoNumber(text);
+    value = value * 10 + digit;
   }
   if (negative) value = -value;
   if (value < minimum || value > maximum) {
@@ -162,14 +145,50 @@ std::int64_t ReadNumber(std::string_view text, std::int64_t minimum, std::int64_
   }
   return value;
 }
-std::int32_t ReadInt(std::string_view text) {
+inline std::int32_t ReadInt(std::string_view text) {
   return static_cast<std::int32_t>(ReadNumber(text, INT32_MIN, INT32_MAX));
 }
-std::uint32_t ReadID(std::string_view text) {
+inline std::uint32_t ReadID(std::string_view text) {
   return static_cast<std::uint32_t>(ReadNumber(text, 0, UINT32_MAX));
 }
 
-TPackedTime ReadTime(std::string_view text) { return TPackedTime(ReadInt(text)); }
+inline TPackedTime ReadTime(std::string_view text) { return TPackedTime(ReadInt(text)); }
+
+// One line of a state text, read field by field in place: views into the text, numbers read
+// from them, and only a field with an escape, which is rare, copied to be unescaped. The
+// state of a long history has many lines.
+class TLineReader {
+ public:
+  TLineReader(std::string_view line, std::size_t lineNumber)
+      : rest_(line), lineNumber_(lineNumber) {}
+
+  bool More() const { return more_; }
+
+  // The next field as it stands; throws when the line has no more.
+  std::string_view Raw() {
+    if (!more_) ThrowShort();
+    const std::size_t tab = rest_.find('\t');
+    const std::string_view field = rest_.substr(0, tab);
+    more_ = tab != std::string_view::npos;
+    rest_.remove_prefix(more_ ? tab + 1 : rest_.size());
+    return field;
+  }
+  std::string Text() { return Unescaped(Raw()); }
+  // Into `out` in place: no string moved for a field of many.
+  void TextInto(std::string& out) { UnescapeInto(out, Raw()); }
+  std::int32_t Int() { return ReadInt(Raw()); }
+  std::uint32_t ID() { return ReadID(Raw()); }
+  TPackedTime Time() { return ReadTime(Raw()); }
+
+ private:
+  [[noreturn]] void ThrowShort() const {
+    throw StateFileError("line " + std::to_string(lineNumber_) + " is short");
+  }
+
+  std::string_view rest_;
+  std::size_t lineNumber_;
+  bool more_ = true;
+};
 
 std::string IDList(const std::vector<std::uint32_t>& ids) {
   std::string text;
@@ -191,30 +210,34 @@ std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId)
   return result;
 }
 
-// The loaded file revisions looked up by ID: sorted, not hashed, for a history of many. Of an
-// ID delivered twice (overlapping roots), the first delivered is found.
+// The loaded file revisions looked up by ID, and those found marked: sorted, not hashed, for
+// a history of many. An ID delivered twice (overlapping roots) finds the first delivered and
+// marks every one.
 class TRevisionsByID {
  public:
-  explicit TRevisionsByID(const std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions) {
+  explicit TRevisionsByID(const std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions)
+      : revisions_(revisions), found_(revisions.size(), 0) {
     sorted_.reserve(revisions.size());
-    for (const auto& revision : revisions) sorted_.push_back(revision.get());
-    std::stable_sort(sorted_.begin(), sorted_.end(), ByID);
+    for (std::size_t i = 0; i < revisions.size(); ++i) sorted_.push_back({revisions[i]->ID, i});
+    std::sort(sorted_.begin(), sorted_.end());
   }
 
   // Null when absent.
-  const TTCFileRevisionRecord* Find(std::uint32_t id) const {
-    const auto found = std::lower_bound(
-        sorted_.begin(), sorted_.end(), id,
-        [](const TTCFileRevisionRecord* r, std::uint32_t wanted) { return r->ID < wanted; });
-    return found != sorted_.end() && (*found)->ID == id ? *found : nullptr;
+  const TTCFileRevisionRecord* FindAndMark(std::uint32_t id) {
+    auto at = std::lower_bound(sorted_.begin(), sorted_.end(),
+                               std::pair<std::uint32_t, std::size_t>{id, 0});
+    if (at == sorted_.end() || at->first != id) return nullptr;
+    const TTCFileRevisionRecord* first = revisions_[at->second].get();
+    for (; at != sorted_.end() && at->first == id; ++at) found_[at->second] = 1;
+    return first;
   }
+
+  bool Marked(std::size_t position) const { return found_[position] != 0; }
 
  private:
-  static bool ByID(const TTCFileRevisionRecord* a, const TTCFileRevisionRecord* b) {
-    return a->ID < b->ID;
-  }
-
-  std::vector<const TTCFileRevisionRecord*> sorted_;
+  const std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions_;
+  std::vector<std::pair<std::uint32_t, std::size_t>> sorted_;  // ID, position
+  std::vector<char> found_;                                    // by position
 };
 
 // How the loaded record of a converted file revision differs from what the state holds; ""
@@ -279,7 +302,11 @@ std::string StateText(const TConversionState& state) {
   return std::move(text);
 }
 
-TConversionState ReadStateText(const std::string& text) {
+namespace {
+
+// The lines between the version line and the end line of a state text: checked to be ours,
+// of this version and whole first. Throws StateFileError.
+std::string_view StateLines(const std::string& text) {
   if (!text.starts_with(kStatePrefix)) throw StateFileError("it is not a state file of Varnel");
   const std::size_t firstEnd = text.find('\n');
   if (text.substr(0, firstEnd) != kVersionLine) {
@@ -288,65 +315,92 @@ TConversionState ReadStateText(const std::string& text) {
   }
   const std::string_view whole(text);
   const std::size_t endLine = text.rfind("end\t");
-  if (endLine == std::string::npos || (endLine > 0 && text[endLine - 1] != '\n') ||
+  if (endLine == std::string::npos || endLine <= firstEnd || text[endLine - 1] != '\n' ||
       whole.substr(endLine) != "end\t" + CrcText(whole.substr(0, endLine)) + "\n") {
     throw StateFileError("it is damaged: its end line is missing or its checksum differs");
   }
+  return whole.substr(firstEnd + 1, endLine - firstEnd - 1);
+}
+
+// Reads a line of the roots and options into `state`; false for a line of another kind.
+bool ReadSettingsLine(std::string_view kind, TLineReader& f, TConversionState& state) {
+  if (kind == "roots") {
+    while (f.More()) state.RootIDs.push_back(f.ID());
+  } else if (kind == "format") {
+    const std::string format = f.Text();
+    if (format != "svn" && format != "git") throw StateFileError("unknown format " + format);
+    state.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+  } else if (kind == "max-gap") {
+    state.MaxGapSeconds = f.Int();
+  } else if (kind == "root-folders") {
+    state.RootFolders = f.Raw() == "1";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Reads a line of what was written into `state`; false for a line of another kind.
+bool ReadHistoryLine(std::string_view kind, TLineReader& f, TConversionState& state) {
+  // The kinds of many lines first.
+  if (kind == "file-revision") {
+    if (state.Files.empty()) throw StateFileError("a file revision before any file");
+    TStateFileRevision& r = state.Files.back().Revisions.emplace_back();
+    r.ID = f.ID();
+    r.Timestamp = f.Time();
+    r.Size = f.Int();
+    r.CRC = f.Int();
+    f.TextInto(r.Author);
+    f.TextInto(r.Comments);
+  } else if (kind == "revision") {
+    TStateRevision& r = state.Revisions.emplace_back();
+    r.Number = f.Int();
+    r.Tag = f.Raw() == "tag";
+    r.Time = f.Time();
+  } else if (kind == "added") {
+    state.AddedPaths.push_back(f.Text());
+  } else if (kind == "file") {
+    TStateFile& file = state.Files.emplace_back();
+    file.ID = f.ID();
+    while (f.More()) file.Paths.push_back(f.Text());
+  } else if (kind == "last") {
+    state.LastNumber = f.Int();
+    state.LastGroup = f.Int();
+  } else if (kind == "redirect") {
+    std::string from = f.Text();
+    state.Redirects.emplace_back(std::move(from), f.Text());
+  } else if (kind == "label") {
+    TStateLabel& l = state.Labels.emplace_back();
+    l.ID = f.ID();
+    l.Timestamp = f.Time();
+    l.TagName = f.Text();
+    l.WrittenName = f.Text();
+    l.Name = f.Text();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Reads the lines of a state text; with `settingsOnly`, only the lines of the roots and
+// options that come before any other, as StateText writes them: the rest is passed over.
+TConversionState ReadStateLines(const std::string& text, bool settingsOnly) {
+  const std::string_view lines = StateLines(text);
   TConversionState state;
   bool sawRoots = false;
-  std::size_t lineNumber = 1;
-  TLineFields f;
-  for (std::size_t start = firstEnd + 1; start < endLine; ++lineNumber) {
-    const std::size_t end = text.find('\n', start);
-    f.Split(whole.substr(start, end - start));
+  // The version line is line 1.
+  std::size_t lineNumber = 2;
+  for (std::size_t start = 0; start < lines.size(); ++lineNumber) {
+    const std::size_t end = lines.find('\n', start);
+    TLineReader f(lines.substr(start, end - start), lineNumber);
     start = end + 1;
-    const auto need = [&](std::size_t count) {
-      if (f.size() < count) {
-        throw StateFileError("line " + std::to_string(lineNumber + 1) + " is short");
-      }
-    };
-    const std::string_view kind = f[0];
-    if (kind == "roots") {
-      for (std::size_t i = 1; i < f.size(); ++i) state.RootIDs.push_back(ReadID(f[i]));
-      sawRoots = true;
-    } else if (kind == "format") {
-      need(2);
-      if (f[1] != "svn" && f[1] != "git") throw StateFileError("unknown format " + f.Text(1));
-      state.Format = f[1] == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
-    } else if (kind == "max-gap") {
-      need(2);
-      state.MaxGapSeconds = ReadInt(f[1]);
-    } else if (kind == "root-folders") {
-      need(2);
-      state.RootFolders = f[1] == "1";
-    } else if (kind == "last") {
-      need(3);
-      state.LastNumber = ReadInt(f[1]);
-      state.LastGroup = ReadInt(f[2]);
-    } else if (kind == "revision") {
-      need(4);
-      state.Revisions.push_back({ReadInt(f[1]), f[2] == "tag", ReadTime(f[3])});
-    } else if (kind == "added") {
-      need(2);
-      state.AddedPaths.push_back(f.Text(1));
-    } else if (kind == "redirect") {
-      need(3);
-      state.Redirects.emplace_back(f.Text(1), f.Text(2));
-    } else if (kind == "file") {
-      need(2);
-      TStateFile& file = state.Files.emplace_back();
-      file.ID = ReadID(f[1]);
-      for (std::size_t i = 2; i < f.size(); ++i) file.Paths.push_back(f.Text(i));
-    } else if (kind == "file-revision") {
-      need(7);
-      if (state.Files.empty()) throw StateFileError("a file revision before any file");
-      state.Files.back().Revisions.push_back(
-          {ReadID(f[1]), ReadTime(f[2]), ReadInt(f[3]), ReadInt(f[4]), f.Text(5), f.Text(6)});
-    } else if (kind == "label") {
-      need(6);
-      state.Labels.push_back({ReadID(f[1]), ReadTime(f[2]), f.Text(5), f.Text(3), f.Text(4)});
-    } else {
-      throw StateFileError("line " + std::to_string(lineNumber + 1) + " is of an unknown kind \"" +
+    const std::string_view kind = f.Raw();
+    if (ReadSettingsLine(kind, f, state)) {
+      sawRoots = sawRoots || kind == "roots";
+    } else if (settingsOnly) {
+      break;
+    } else if (!ReadHistoryLine(kind, f, state)) {
+      throw StateFileError("line " + std::to_string(lineNumber) + " is of an unknown kind \"" +
                            std::string(kind) + "\"");
     }
   }
@@ -354,13 +408,11 @@ TConversionState ReadStateText(const std::string& text) {
   return state;
 }
 
-TConversionState LoadStateFile(const std::string& path) {
-  try {
-    return ReadStateText(platform::ReadWholeFile(path));
-  } catch (const StateFileError& e) {
-    throw StateFileError("The state file " + path + " cannot be used: " + e.what());
-  }
-}
+}  // namespace
+
+TConversionState ReadStateText(const std::string& text) { return ReadStateLines(text, false); }
+
+TConversionState ReadStateSettings(const std::string& text) { return ReadStateLines(text, true); }
 
 void SaveStateFile(const std::string& path, const TConversionState& state) {
   const std::string temporary = path + ".new";
@@ -401,24 +453,26 @@ std::string SettingsDifference(const TConversionState& state, const TCallbackDat
 }
 
 std::string PrepareUpdate(TCallbackData& data, const TConversionState& state) {
-  const TRevisionsByID loaded(data.FileRevisions);
-  std::vector<std::uint32_t> converted;
+  TRevisionsByID loaded(data.FileRevisions);
   TPackedTime newest;
   bool any = false;
   for (const TStateFile& file : state.Files) {
     for (const TStateFileRevision& r : file.Revisions) {
-      const std::string difference = ConvertedRevisionDifference(file, r, loaded.Find(r.ID));
+      const std::string difference = ConvertedRevisionDifference(file, r, loaded.FindAndMark(r.ID));
       if (!difference.empty()) return difference;
-      converted.push_back(r.ID);
       if (!any || r.Timestamp > newest) newest = r.Timestamp;
       any = true;
     }
   }
 
-  std::sort(converted.begin(), converted.end());
-  std::erase_if(data.FileRevisions, [&](const std::unique_ptr<TTCFileRevisionRecord>& r) {
-    return std::binary_search(converted.begin(), converted.end(), r->ID);
-  });
+  // The converted ones out, the order of the rest kept.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < data.FileRevisions.size(); ++i) {
+    if (loaded.Marked(i)) continue;
+    if (kept != i) data.FileRevisions[kept] = std::move(data.FileRevisions[i]);
+    ++kept;
+  }
+  data.FileRevisions.resize(kept);
   for (const auto& revision : data.FileRevisions) {
     if (!any || revision->Timestamp >= newest) continue;
     const TTCFileRecord* file = FindFileByID(data.Files, revision->ParentID);
@@ -477,9 +531,12 @@ std::vector<std::string> StateTagNames(const TConversionState& state, bool writt
   return names;
 }
 
-void RecordConversion(TConversionState& state, const TCallbackData& data,
+bool RecordConversion(TConversionState& state, const TCallbackData& data,
                       const TConversionPlan& plan,
                       const std::map<std::int32_t, std::string>& writtenNames) {
+  bool changed = state.RootIDs != data.RootIDs || state.Format != data.Settings.Format ||
+                 state.MaxGapSeconds != data.Settings.MaxGapSeconds ||
+                 state.RootFolders != data.Settings.RootFolders || !plan.Revisions().empty();
   state.RootIDs = data.RootIDs;
   state.Format = data.Settings.Format;
   state.MaxGapSeconds = data.Settings.MaxGapSeconds;
@@ -523,13 +580,23 @@ void RecordConversion(TConversionState& state, const TCallbackData& data,
     // A check-out that left no file of the file's name wrote it nowhere.
     if (!place.Added && std::find(file.Paths.begin(), file.Paths.end(), path) == file.Paths.end()) {
       file.Paths.push_back(path);
+      changed = true;
     }
   }
-  state.AddedPaths.clear();
-  for (int i = 0; i < data.AddedPaths.Count(); ++i) {
-    state.AddedPaths.push_back(data.AddedPaths.At(i));
+  bool sameTrunk = state.AddedPaths.size() == static_cast<std::size_t>(data.AddedPaths.Count());
+  for (std::size_t i = 0; sameTrunk && i < state.AddedPaths.size(); ++i) {
+    sameTrunk = state.AddedPaths[i] == data.AddedPaths.At(static_cast<int>(i));
   }
-  state.Redirects = data.AddedPaths.Redirects();
+  std::vector<std::pair<std::string, std::string>> redirects = data.AddedPaths.Redirects();
+  if (!sameTrunk || redirects != state.Redirects) {
+    state.AddedPaths.clear();
+    for (int i = 0; i < data.AddedPaths.Count(); ++i) {
+      state.AddedPaths.push_back(data.AddedPaths.At(i));
+    }
+    state.Redirects = std::move(redirects);
+    changed = true;
+  }
+  return changed;
 }
 
 bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
@@ -539,8 +606,9 @@ bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TC
   // A run whose check-outs disagreed with the client is no finished one to continue from.
   const bool checked = data.Check.Finish(data);
   if (finished && checked && !data.Aborted && state != nullptr) {
-    if (!data.Settings.Update) *state = TConversionState();
-    RecordConversion(*state, data, plan, writtenNames);
+    const bool anew = !data.Settings.Update;
+    if (anew) *state = TConversionState();
+    data.StateChanged = RecordConversion(*state, data, plan, writtenNames) || anew;
   }
   return finished && checked;
 }

@@ -94,9 +94,11 @@ class StateFileError : public std::runtime_error {
 std::string StateText(const TConversionState& state);
 // Throws StateFileError.
 TConversionState ReadStateText(const std::string& text);
+// Only the roots and options of a state text, from the lines before any other (where
+// StateText puts them), the text checked as a whole as ReadStateText does: what an update
+// compares before the loading. Throws StateFileError.
+TConversionState ReadStateSettings(const std::string& text);
 
-// Reads `path`; throws StateFileError naming it (platform::FileError when it cannot be read).
-TConversionState LoadStateFile(const std::string& path);
 // Writes the state under a temporary name beside `path` and renames it over `path`, so that
 // `path` holds the old state or the new one, never a part. Throws platform::FileError.
 void SaveStateFile(const std::string& path, const TConversionState& state);
@@ -126,14 +128,15 @@ std::vector<std::string> StateTagNames(const TConversionState& state, bool writt
 // Adds what the finished run wrote by `plan` to `state` (a run anew starts from an empty one):
 // the settings, revisions, paths, file revisions and labels. `writtenNames` gives the name each
 // tag of the plan took in the output, by its number; one not listed took its plan name.
-void RecordConversion(TConversionState& state, const TCallbackData& data,
+// Returns whether `state` changed: an update that found nothing new leaves it as it was.
+bool RecordConversion(TConversionState& state, const TCallbackData& data,
                       const TConversionPlan& plan,
                       const std::map<std::int32_t, std::string>& writtenNames);
 
 // How every writer ends a walk that ran its course (`walked` false: one that could not): true
 // when it did, every check-out left its file and agreed with the client. Only such a run, not
-// aborted, adds to `state` (may be null) what it wrote; an update adds to the state it started
-// from, a run anew replaces it.
+// aborted, adds to `state` (may be null) what it wrote, and sets data.StateChanged; an update
+// adds to the state it started from, a run anew replaces it.
 bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
                         const TConversionPlan& plan, TConversionState* state,
                         const std::map<std::int32_t, std::string>& writtenNames);

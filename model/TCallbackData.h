@@ -69,6 +69,9 @@ struct TCallbackData {
   bool TrunkDirWritten = false;
   TRunSettings Settings;
   TRunCounts Counts;
+  // Set by a finished run that recorded its state: whether that differs from the state it
+  // continued. A state file that would be written again as it stands is left alone.
+  bool StateChanged = false;
   // The check of each check-out's content and the audit's findings; made anew by the plan.
   TContentCheck Check;
   // With Settings.RootFolders: the trunk folder of each root, parallel to RootIDs; set by the

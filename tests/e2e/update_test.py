@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 import e2elib
 import git_test
@@ -277,6 +278,10 @@ def refusals(cli, scratch):
     other_root = next(f["id"] for f in h1["folders"] if f["id"] not in case.roots)
     damaged = bytearray(kept_state)
     damaged[len(damaged) // 2] ^= 0x20
+    # Whole by its checksum, but with a line that no state holds after its settings: found
+    # only once the whole state is read, beside the loading.
+    body = kept_state[:kept_state.rindex(b"end\t")] + b"unknown\tline\n"
+    odd_line = body + b"end\t%08x\n" % zlib.crc32(body)
     cases = [
         # name, repository, roots, extra, state bytes, exit, expected text
         ("other roots", h1, case.roots + [other_root], [], None, 1, REFUSED),
@@ -290,6 +295,7 @@ def refusals(cli, scratch):
         ("damaged state", h1, case.roots, [], bytes(damaged), 1, "damaged"),
         ("foreign state", h1, case.roots, [], b"SVN-fs-dump-format-version: 2\n", 1,
          "not a state file"),
+        ("a line of no known kind", h1, case.roots, [], odd_line, 1, "unknown kind"),
         ("update without state", h1, case.roots, ["--update"], None, 2, "--state FILE"),
         ("update with resume", h1, case.roots, ["--resume"], None, 2, "--resume"),
     ]
@@ -330,11 +336,16 @@ def refusals(cli, scratch):
     write_repo(case, h1, repository)
     with open(state, "wb") as f:
         f.write(kept_state)
+    state_file = os.stat(state).st_ino
     done = run(cli, repository, case.roots, output, ["--state", state, "--update"], case)
     with open(output, "rb") as f:
         header = f.read()
     if done.rc != 0 or NOTHING_NEW not in done.stdout or b"Revision-number" in header:
         problems.append("nothing new: exit %d, output %r" % (done.rc, header[:80]))
+    # The state it would write again as it stands is left in place, not replaced.
+    with open(state, "rb") as f:
+        if f.read() != kept_state or os.stat(state).st_ino != state_file:
+            problems.append("nothing new: the state file was replaced")
     if h1["labels"]:
         moved = copy.deepcopy(h1)
         moved["labels"][0]["time"] = stamp(times[0] - datetime.timedelta(days=3))

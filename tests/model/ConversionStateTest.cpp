@@ -28,6 +28,14 @@ TEST(ConversionStateTest, TextReadsBackAsTheStateItWasWrittenFrom) {
   EXPECT_TRUE(text.starts_with("Varnel conversion state 1\n"));
   EXPECT_EQ(ReadStateText(text), state);
   EXPECT_EQ(ReadStateText(StateText(TConversionState{})), TConversionState{});
+
+  // The settings alone: what an update compares before it loads anything.
+  TConversionState settings;
+  settings.RootIDs = state.RootIDs;
+  settings.Format = state.Format;
+  settings.MaxGapSeconds = state.MaxGapSeconds;
+  settings.RootFolders = state.RootFolders;
+  EXPECT_EQ(ReadStateSettings(text), settings);
 }
 
 TEST(ConversionStateTest, DamagedOrForeignTextIsRefused) {
@@ -44,6 +52,7 @@ TEST(ConversionStateTest, DamagedOrForeignTextIsRefused) {
   };
   for (const std::string& bad : cases) {
     EXPECT_THROW(ReadStateText(bad), StateFileError) << bad.substr(0, 40);
+    EXPECT_THROW(ReadStateSettings(bad), StateFileError) << bad.substr(0, 40);
   }
 }
 
