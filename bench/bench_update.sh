@@ -10,7 +10,9 @@
 # Each update starts from the state that the full run wrote. Targets: "no news" at most
 # loading + 10 %; "100 new" about "no news" + 100 check-outs (the full run's check-out time
 # per file revision, loading taken off, times 100). The state file's size is shown, and the
-# extra time of "no news" over loading bounds reading, checking and writing it.
+# extra time of "no news" over loading bounds reading, checking and writing it. Times are
+# taken to the tenth of a millisecond (bench/timed.py): the shorter runs take well under a
+# second.
 #   bench/bench_update.sh [gen_repository.py options...]
 # BENCH_BUILD_DIR (default build/bench-dump, shared with bench_dump.sh) and BENCH_WORK
 # (default a fresh folder under /tmp, removed afterwards) override the folders; BENCH_ROUNDS
@@ -51,7 +53,7 @@ json.dump(repository, open(path, "w", encoding="utf-8"))
 PY
 
 # The full run writes the state that every update starts from; it is timed as well.
-/usr/bin/time -f "%e %M %U %S" -o "$work/first.time" env TCSIM_REPOSITORY="$work/repository" \
+python3 "$here/timed.py" "$work/first.time" env TCSIM_REPOSITORY="$work/repository" \
   "$cli" --root "$root" --output "$work/first.svndump" --temp "$work/temp" --verbosity 0 \
   --state "$work/state.txt" >/dev/null
 cp "$work/state.txt" "$work/state.first"
@@ -60,21 +62,21 @@ echo "state file: $(stat -c %s "$work/state.first") bytes, $(wc -l < "$work/stat
 rounds=${BENCH_ROUNDS:-5}
 for round in $(seq "$rounds"); do
   sync
-  /usr/bin/time -f "%e %M %U %S" -o "$work/loading.$round" env \
+  python3 "$here/timed.py" "$work/loading.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --list-authors --verbosity 0 \
     >/dev/null
   cp "$work/state.first" "$work/state.txt"
   sync
-  /usr/bin/time -f "%e %M %U %S" -o "$work/no news.$round" env \
+  python3 "$here/timed.py" "$work/no news.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/update.svndump" \
     --temp "$work/temp" --verbosity 0 --state "$work/state.txt" --update >/dev/null
   cp "$work/state.first" "$work/state.txt"
   sync
-  /usr/bin/time -f "%e %M %U %S" -o "$work/100 new.$round" env \
+  python3 "$here/timed.py" "$work/100 new.$round" env \
     TCSIM_REPOSITORY="$work/grown" "$cli" --root "$root" --output "$work/update.svndump" \
     --temp "$work/temp" --verbosity 0 --state "$work/state.txt" --update >/dev/null
   sync
-  /usr/bin/time -f "%e %M %U %S" -o "$work/full run.$round" env \
+  python3 "$here/timed.py" "$work/full run.$round" env \
     TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --output "$work/full.svndump" \
     --temp "$work/temp" --verbosity 0 >/dev/null
 done
@@ -84,16 +86,22 @@ for name in loading "no news" "100 new" "full run"; do
   for round in $(seq "$rounds"); do cat "$work/$name.$round"; done | sort -n |
     sed -n "$(((rounds + 1) / 2))p" > "$work/$name.time"
   awk -v name="$name" '{
-    printf "%-10s %8.2f s elapsed %8.2f s CPU   peak RSS %8d KiB\n", name, $1, $3 + $4, $2 }' \
+    printf "%-10s %8.3f s elapsed %8.3f s CPU   peak RSS %8d KiB\n", name, $1, $3 + $4, $2 }' \
     "$work/$name.time"
 done
-awk -v l="$(cut -d' ' -f1 "$work/loading.time")" -v n="$(cut -d' ' -f1 "$work/no news.time")" \
+# The ratio within each round too, whose commands ran side by side, and its median: steadier
+# on a machine whose speed drifts between rounds.
+for round in $(seq "$rounds"); do
+  awk -v l="$(cut -d' ' -f1 "$work/loading.$round")" \
+    -v n="$(cut -d' ' -f1 "$work/no news.$round")" 'BEGIN { printf "%.3f\n", n / l }'
+done | sort -n | sed -n "$(((rounds + 1) / 2))p" > "$work/no-news-ratio"
+awk -v b="$(cat "$work/no-news-ratio")" -v l="$(cut -d' ' -f1 "$work/loading.time")" -v n="$(cut -d' ' -f1 "$work/no news.time")" \
   -v h="$(cut -d' ' -f1 "$work/100 new.time")" -v f="$(cut -d' ' -f1 "$work/full run.time")" \
   -v r="$(python3 -c 'import json,sys; print(sum(len(f["revisions"]) for f in json.load(open(sys.argv[1]))["files"]))' "$work/repository/repository.json")" \
   'BEGIN {
     per = (r > 0 ? (f - l) / r : 0)
-    printf "no news / loading = %.3f (target <= 1.10); no news - loading = %.3f s\n",
-      (l > 0 ? n / l : 0), n - l
+    printf "no news / loading = %.3f of the medians, %.3f by round (target <= 1.10); " \
+      "no news - loading = %.3f s\n", (l > 0 ? n / l : 0), b, n - l
     printf "100 new - no news = %.3f s; 100 check-outs at the full run'"'"'s rate = %.3f s\n",
       h - n, 100 * per
   }'
