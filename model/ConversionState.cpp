@@ -1,6 +1,7 @@
 #include "model/ConversionState.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -37,14 +38,20 @@ const char* EscapeOf(char c) {
   }
 }
 
+// The characters EscapeOf escapes, by value: looked up per character of every field.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (const unsigned char c : {'\t', '\n', '\r', '%'}) escaped[c] = true;
+  return escaped;
+}();
+
 void AppendEscaped(std::string& out, std::string_view text) {
   // Copied in runs between the characters to escape: most fields have none and go whole.
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (const char* escape = EscapeOf(text[i])) {
-      out.append(text.substr(run, i - run)).append(escape);
-      run = i + 1;
-    }
+    if (!kEscaped[static_cast<unsigned char>(text[i])]) continue;
+    out.append(text.substr(run, i - run)).append(EscapeOf(text[i]));
+    run = i + 1;
   }
   out.append(text.substr(run));
 }
@@ -109,10 +116,9 @@ class TStateLines {
     return *this;
   }
   TStateLines& Number(std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_ += '\t';
-    text_.append(digits, end);
+    char field[24] = {'\t'};
+    const auto end = std::to_chars(field + 1, field + sizeof field, value).ptr;
+    text_.append(field, end);
     return *this;
   }
   void End() { text_ += '\n'; }
@@ -218,14 +224,14 @@ class TRevisionsByID {
   explicit TRevisionsByID(const std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions)
       : revisions_(revisions), found_(revisions.size(), 0) {
     sorted_.reserve(revisions.size());
-    for (std::size_t i = 0; i < revisions.size(); ++i) sorted_.push_back({revisions[i]->ID, i});
+    for (std::uint32_t i = 0; i < revisions.size(); ++i) sorted_.push_back({revisions[i]->ID, i});
     std::sort(sorted_.begin(), sorted_.end());
   }
 
   // Null when absent.
   const TTCFileRevisionRecord* FindAndMark(std::uint32_t id) {
     auto at = std::lower_bound(sorted_.begin(), sorted_.end(),
-                               std::pair<std::uint32_t, std::size_t>{id, 0});
+                               std::pair<std::uint32_t, std::uint32_t>{id, 0});
     if (at == sorted_.end() || at->first != id) return nullptr;
     const TTCFileRevisionRecord* first = revisions_[at->second].get();
     for (; at != sorted_.end() && at->first == id; ++at) found_[at->second] = 1;
@@ -236,8 +242,8 @@ class TRevisionsByID {
 
  private:
   const std::vector<std::unique_ptr<TTCFileRevisionRecord>>& revisions_;
-  std::vector<std::pair<std::uint32_t, std::size_t>> sorted_;  // ID, position
-  std::vector<char> found_;                                    // by position
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted_;  // ID, position
+  std::vector<char> found_;                                      // by position
 };
 
 // How the loaded record of a converted file revision differs from what the state holds; ""

@@ -29,7 +29,10 @@ void TStateFileReading::Start() {
   } catch (const std::runtime_error&) {
     return;  // read in Finish instead
   }
-  worker_->Run([this] { state_ = ReadStateText(text_); });
+  worker_->Run([this] {
+    state_ = ReadStateText(text_);
+    text_ = std::string();  // read: its memory goes back at once
+  });
 }
 
 TConversionState TStateFileReading::Finish() {
