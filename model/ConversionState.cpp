@@ -312,13 +312,20 @@ namespace {
 
 // The lines between the version line and the end line of a state text: checked to be ours,
 // of this version and whole first. Throws StateFileError.
-std::string_view StateLines(const std::string& text) {
-  if (!text.starts_with(kStatePrefix)) throw StateFileError("it is not a state file of Varnel");
-  const std::size_t firstEnd = text.find('\n');
-  if (text.substr(0, firstEnd) != kVersionLine) {
-    throw StateFileError("its version line \"" + text.substr(0, firstEnd) +
+void CheckVersionLine(std::string_view line) {
+  if (!line.starts_with(kStatePrefix)) throw StateFileError("it is not a state file of Varnel");
+  if (line != kVersionLine) {
+    // Only its start: a file that is not ours may have a very long first line.
+    const std::string shown =
+        line.size() > 80 ? std::string(line.substr(0, 80)) + "..." : std::string(line);
+    throw StateFileError("its version line \"" + shown +
                          "\" is not the one this version reads (\"" + kVersionLine + "\")");
   }
+}
+
+std::string_view StateLines(const std::string& text) {
+  const std::size_t firstEnd = text.find('\n');
+  CheckVersionLine(std::string_view(text).substr(0, firstEnd));
   const std::string_view whole(text);
   const std::size_t endLine = text.rfind("end\t");
   if (endLine == std::string::npos || endLine <= firstEnd || text[endLine - 1] != '\n' ||
@@ -388,9 +395,9 @@ bool ReadHistoryLine(std::string_view kind, TLineReader& f, TConversionState& st
   return true;
 }
 
-// Reads the lines of a state text; with `settingsOnly`, only the lines of the roots and
-// options that come before any other, as StateText writes them: the rest is passed over.
-TConversionState ReadStateLines(const std::string& text, bool settingsOnly) {
+}  // namespace
+
+TConversionState ReadStateText(const std::string& text) {
   const std::string_view lines = StateLines(text);
   TConversionState state;
   bool sawRoots = false;
@@ -403,8 +410,6 @@ TConversionState ReadStateLines(const std::string& text, bool settingsOnly) {
     const std::string_view kind = f.Raw();
     if (ReadSettingsLine(kind, f, state)) {
       sawRoots = sawRoots || kind == "roots";
-    } else if (settingsOnly) {
-      break;
     } else if (!ReadHistoryLine(kind, f, state)) {
       throw StateFileError("line " + std::to_string(lineNumber) + " is of an unknown kind \"" +
                            std::string(kind) + "\"");
@@ -414,11 +419,27 @@ TConversionState ReadStateLines(const std::string& text, bool settingsOnly) {
   return state;
 }
 
-}  // namespace
-
-TConversionState ReadStateText(const std::string& text) { return ReadStateLines(text, false); }
-
-TConversionState ReadStateSettings(const std::string& text) { return ReadStateLines(text, true); }
+std::optional<TConversionState> ReadStateSettings(std::string_view head) {
+  std::size_t end = head.find('\n');
+  // Without a line end, more is worth reading only while the head may yet be a version line.
+  if (end == std::string_view::npos && head.size() <= std::string_view(kVersionLine).size()) {
+    return std::nullopt;
+  }
+  CheckVersionLine(head.substr(0, end));
+  TConversionState state;
+  bool sawRoots = false;
+  for (std::size_t lineNumber = 2;; ++lineNumber) {
+    const std::size_t start = end + 1;
+    end = head.find('\n', start);
+    if (end == std::string_view::npos) return std::nullopt;  // cut in the middle of the line
+    TLineReader f(head.substr(start, end - start), lineNumber);
+    const std::string_view kind = f.Raw();
+    if (!ReadSettingsLine(kind, f, state)) break;
+    sawRoots = sawRoots || kind == "roots";
+  }
+  if (!sawRoots) throw StateFileError("it names no roots");
+  return state;
+}
 
 void SaveStateFile(const std::string& path, const TConversionState& state) {
   const std::string temporary = path + ".new";

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,10 +95,11 @@ class StateFileError : public std::runtime_error {
 std::string StateText(const TConversionState& state);
 // Throws StateFileError.
 TConversionState ReadStateText(const std::string& text);
-// Only the roots and options of a state text, from the lines before any other (where
-// StateText puts them), the text checked as a whole as ReadStateText does: what an update
-// compares before the loading. Throws StateFileError.
-TConversionState ReadStateSettings(const std::string& text);
+// The roots and options from the start of a state text, `head`, which may end anywhere after
+// them: what an update compares before the loading. The version line is checked, the rest of
+// the text is not (ReadStateText does that). Null when `head` ends before the first line of
+// another kind is whole. Throws StateFileError.
+std::optional<TConversionState> ReadStateSettings(std::string_view head);
 
 // Writes the state under a temporary name beside `path` and renames it over `path`, so that
 // `path` holds the old state or the new one, never a part. Throws platform::FileError.

@@ -3,12 +3,14 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/Files.h"
-
 namespace {
 
+// Enough for the version line and the settings of any state we write, in one read.
+constexpr std::size_t kHeadSize = 1 << 16;
+constexpr std::size_t kRestChunk = 1 << 20;
+
 template <typename Read>
-TConversionState Named(const std::string& path, Read&& read) {
+auto Named(const std::string& path, Read&& read) {
   try {
     return read();
   } catch (const StateFileError& e) {
@@ -18,27 +20,52 @@ TConversionState Named(const std::string& path, Read&& read) {
 
 }  // namespace
 
-TStateFileReading::TStateFileReading(std::string path)
-    : path_(std::move(path)), text_(platform::ReadWholeFile(path_)) {
-  settings_ = Named(path_, [&] { return ReadStateSettings(text_); });
+TStateFileReading::TStateFileReading(std::string path) : path_(std::move(path)), file_(path_) {
+  while (ReadMore(kHeadSize)) {
+    if (auto settings = Named(path_, [&] { return ReadStateSettings(text_); })) {
+      settings_ = std::move(*settings);
+      return;
+    }
+  }
+  // All of it read before its settings were whole: a small file, or one that is not ours.
+  state_ = Named(path_, [&] { return ReadStateText(text_); });
+  settings_ = *state_;
+}
+
+bool TStateFileReading::ReadMore(std::size_t size) {
+  const std::size_t had = text_.size();
+  text_.resize(had + size);
+  const std::size_t read = file_.Read(text_.data() + had, size);
+  text_.resize(had + read);
+  return read != 0;
+}
+
+void TStateFileReading::ReadRest() {
+  // Its start has the shape of a state: the rest is worth a buffer of the whole.
+  text_.reserve(static_cast<std::size_t>(file_.Size()));
+  while (ReadMore(kRestChunk)) {
+  }
+  state_ = ReadStateText(text_);
+  text_ = std::string();  // read: its memory goes back at once
 }
 
 void TStateFileReading::Start() {
+  if (state_) return;
   try {
     worker_.emplace();
   } catch (const std::runtime_error&) {
     return;  // read in Finish instead
   }
-  worker_->Run([this] {
-    state_ = ReadStateText(text_);
-    text_ = std::string();  // read: its memory goes back at once
-  });
+  worker_->Run([this] { ReadRest(); });
 }
 
 TConversionState TStateFileReading::Finish() {
-  if (!worker_) return Named(path_, [&] { return ReadStateText(text_); });
   return Named(path_, [&] {
-    worker_->Wait();
-    return std::move(state_);
+    if (worker_) {
+      worker_->Wait();
+    } else if (!state_) {
+      ReadRest();
+    }
+    return std::move(*state_);
   });
 }

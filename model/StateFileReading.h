@@ -1,18 +1,20 @@
-// An update's state file, read so that its long part overlaps the loading: the file is read
-// and its roots and options taken at once, so that an update of other settings is refused
-// before the loading, which can take long; the rest is read on a second thread meanwhile.
+// An update's state file, read so that its long part overlaps the loading: the start of the
+// file, with the roots and options, is read at once, so that an update of other settings or
+// from a file that is not a state is refused before the loading, which can take long; the
+// rest is read and checked on a second thread meanwhile.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "model/ConversionState.h"
+#include "platform/Files.h"
 #include "platform/Worker.h"
 
 class TStateFileReading {
  public:
-  // Reads `path` and the roots and options it holds. Throws StateFileError naming the file
-  // (platform::FileError when it cannot be read).
+  // Opens `path` and reads the roots and options at its start. Throws StateFileError naming
+  // the file (platform::FileError when it cannot be read).
   explicit TStateFileReading(std::string path);
   TStateFileReading(const TStateFileReading&) = delete;
   TStateFileReading& operator=(const TStateFileReading&) = delete;
@@ -20,17 +22,23 @@ class TStateFileReading {
   // The roots and options alone.
   const TConversionState& Settings() const { return settings_; }
 
-  // Starts reading the whole state beside the caller; on the caller's thread, in Finish, when
-  // no second one can start.
+  // Starts reading the rest beside the caller; on the caller's thread, in Finish, when no
+  // second one can start.
   void Start();
-  // The whole state. Throws StateFileError naming the file.
+  // The whole state, checked as a whole. Throws StateFileError naming the file
+  // (platform::FileError when it cannot be read).
   TConversionState Finish();
 
  private:
+  // Appends up to `size` more bytes of the file to text_; false at its end.
+  bool ReadMore(std::size_t size);
+  void ReadRest();
+
   std::string path_;
-  std::string text_;
+  platform::InputFile file_;
+  std::string text_;  // what is read of the file so far
   TConversionState settings_;
-  TConversionState state_;
+  std::optional<TConversionState> state_;
   // Last: ended, its job run, before what the job reads and writes goes.
   std::optional<platform::Worker> worker_;
 };

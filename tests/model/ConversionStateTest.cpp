@@ -29,13 +29,19 @@ TEST(ConversionStateTest, TextReadsBackAsTheStateItWasWrittenFrom) {
   EXPECT_EQ(ReadStateText(text), state);
   EXPECT_EQ(ReadStateText(StateText(TConversionState{})), TConversionState{});
 
-  // The settings alone: what an update compares before it loads anything.
+  // The settings alone, from the start of the text: what an update compares before it loads
+  // anything. A start cut before the first line of another kind is whole asks for more.
   TConversionState settings;
   settings.RootIDs = state.RootIDs;
   settings.Format = state.Format;
   settings.MaxGapSeconds = state.MaxGapSeconds;
   settings.RootFolders = state.RootFolders;
   EXPECT_EQ(ReadStateSettings(text), settings);
+  const std::size_t afterSettings = text.find('\n', text.find("\nlast\t") + 1) + 1;
+  EXPECT_EQ(ReadStateSettings(std::string_view(text).substr(0, afterSettings)), settings);
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, afterSettings - 1}) {
+    EXPECT_EQ(ReadStateSettings(std::string_view(text).substr(0, cut)), std::nullopt) << cut;
+  }
 }
 
 TEST(ConversionStateTest, DamagedOrForeignTextIsRefused) {
@@ -52,7 +58,10 @@ TEST(ConversionStateTest, DamagedOrForeignTextIsRefused) {
   };
   for (const std::string& bad : cases) {
     EXPECT_THROW(ReadStateText(bad), StateFileError) << bad.substr(0, 40);
-    EXPECT_THROW(ReadStateSettings(bad), StateFileError) << bad.substr(0, 40);
+  }
+  // Not ours, or of another version: refused from the start alone, however long its line.
+  for (const std::string& foreign : {cases[1], cases[2], std::string(100000, 'x')}) {
+    EXPECT_THROW(ReadStateSettings(foreign), StateFileError) << foreign.substr(0, 40);
   }
 }
 
