@@ -7,8 +7,9 @@
 // by what the processor says it has.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define VARNEL_CRC_FOLDING 1
-#include <cpuid.h>
 #include <immintrin.h>
+
+#include "platform/Processor.h"
 #endif
 
 namespace {
@@ -52,11 +53,8 @@ std::uint32_t UpdateWithTables(std::uint32_t c, const unsigned char* p, std::siz
 
 #ifdef VARNEL_CRC_FOLDING
 bool ProcessorCanFold() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
-  const bool pclmul = (c & (1u << 1)) != 0;
-  const bool sse41 = (c & (1u << 19)) != 0;
-  return pclmul && sse41;
+  const platform::ProcessorFeatures& processor = platform::Processor();
+  return processor.CarrylessMultiply && processor.Sse41;
 }
 
 bool canFold = ProcessorCanFold();

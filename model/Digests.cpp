@@ -7,8 +7,9 @@
 // portable rounds; which one runs is decided once, by what the processor says it has.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define VARNEL_SHA_INSTRUCTIONS 1
-#include <cpuid.h>
 #include <immintrin.h>
+
+#include "platform/Processor.h"
 #endif
 
 namespace {
@@ -52,12 +53,8 @@ constexpr std::uint32_t kMd5Sine[64] = {
 
 #ifdef VARNEL_SHA_INSTRUCTIONS
 bool ProcessorHasShaInstructions() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
-  const bool ssse3 = (c & (1u << 9)) != 0;
-  const bool sse41 = (c & (1u << 19)) != 0;
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-  return ssse3 && sse41 && (b & (1u << 29)) != 0;
+  const platform::ProcessorFeatures& processor = platform::Processor();
+  return processor.Ssse3 && processor.Sse41 && processor.Sha;
 }
 
 // One block with the SHA extensions: twenty groups of four rounds, the message schedule in
