@@ -63,12 +63,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-void UnescapeInto(std::string& out, std::string_view text) {
-  if (text.find('%') == std::string_view::npos) {
-    out.assign(text);
-    return;
-  }
-  out.clear();
+std::string Unescaped(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
+  std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out += text[i];
@@ -80,11 +77,6 @@ void UnescapeInto(std::string& out, std::string_view text) {
     out += static_cast<char>(high * 16 + low);
     i += 2;
   }
-}
-
-std::string Unescaped(std::string_view text) {
-  std::string out;
-  UnescapeInto(out, text);
   return out;
 }
 
@@ -133,33 +125,6 @@ class TStateLines {
   throw StateFileError("\"" + std::string(text) + "\" is no number");
 }
 
-// Inlined into the line reader with the throws kept apart: a long history's state has
-// many numbers.
-inline std::int64_t ReadNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
-  const bool negative = !text.empty() && text[0] == '-';
-  const std::size_t first = negative ? 1 : 0;
-  if (first == text.size() || text.size() > 12) ThrowNoNumber(text);
-  std::int64_t value = 0;
-  for (std::size_t i = first; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) ThrowNoNumber(text);
-    value = value * 10 + digit;
-  }
-  if (negative) value = -value;
-  if (value < minimum || value > maximum) {
-    throw StateFileError(std::string(text) + " is out of range");
-  }
-  return value;
-}
-inline std::int32_t ReadInt(std::string_view text) {
-  return static_cast<std::int32_t>(ReadNumber(text, INT32_MIN, INT32_MAX));
-}
-inline std::uint32_t ReadID(std::string_view text) {
-  return static_cast<std::uint32_t>(ReadNumber(text, 0, UINT32_MAX));
-}
-
-inline TPackedTime ReadTime(std::string_view text) { return TPackedTime(ReadInt(text)); }
-
 // One line of a state text, read field by field in place: views into the text, numbers read
 // from them, and only a field with an escape, which is rare, copied to be unescaped. The
 // state of a long history has many lines.
@@ -180,11 +145,33 @@ class TLineReader {
     return field;
   }
   std::string Text() { return Unescaped(Raw()); }
-  // Into `out` in place: no string moved for a field of many.
-  void TextInto(std::string& out) { UnescapeInto(out, Raw()); }
-  std::int32_t Int() { return ReadInt(Raw()); }
-  std::uint32_t ID() { return ReadID(Raw()); }
-  TPackedTime Time() { return ReadTime(Raw()); }
+  std::int32_t Int() { return static_cast<std::int32_t>(Number(INT32_MIN, INT32_MAX)); }
+  std::uint32_t ID() { return static_cast<std::uint32_t>(Number(0, UINT32_MAX)); }
+  TPackedTime Time() { return TPackedTime(Int()); }
+
+  // The next field as a number of at most 12 characters, a "-" first for one below 0; read
+  // as it is scanned: a state has many.
+  std::int64_t Number(std::int64_t minimum, std::int64_t maximum) {
+    if (!more_) ThrowShort();
+    const char* const begin = rest_.data();
+    const char* const end = begin + rest_.size();
+    const bool negative = begin != end && *begin == '-';
+    const char* const digits = begin + (negative ? 1 : 0);
+    const char* const limit = begin + std::min<std::size_t>(rest_.size(), 12);
+    const char* at = digits;
+    std::int64_t value = 0;
+    for (unsigned digit; at < limit && (digit = static_cast<unsigned char>(*at) - 48u) <= 9; ++at) {
+      value = value * 10 + digit;
+    }
+    if (at == digits || (at != end && *at != '\t')) ThrowNoNumber(Raw());
+    if (negative) value = -value;
+    if (value < minimum || value > maximum) {
+      throw StateFileError(std::string(Raw()) + " is out of range");
+    }
+    more_ = at != end;
+    rest_.remove_prefix(static_cast<std::size_t>(at - begin) + (more_ ? 1 : 0));
+    return value;
+  }
 
  private:
   [[noreturn]] void ThrowShort() const {
@@ -363,8 +350,8 @@ bool ReadHistoryLine(std::string_view kind, TLineReader& f, TConversionState& st
     r.Timestamp = f.Time();
     r.Size = f.Int();
     r.CRC = f.Int();
-    f.TextInto(r.Author);
-    f.TextInto(r.Comments);
+    r.Author = f.Text();
+    r.Comments = f.Text();
   } else if (kind == "revision") {
     TStateRevision& r = state.Revisions.emplace_back();
     r.Number = f.Int();

@@ -7,7 +7,6 @@ namespace {
 
 // Enough for the version line and the settings of any state we write, in one read.
 constexpr std::size_t kHeadSize = 1 << 16;
-constexpr std::size_t kRestChunk = 1 << 20;
 
 template <typename Read>
 auto Named(const std::string& path, Read&& read) {
@@ -41,9 +40,19 @@ bool TStateFileReading::ReadMore(std::size_t size) {
 }
 
 void TStateFileReading::ReadRest() {
-  // Its start has the shape of a state: the rest is worth a buffer of the whole.
-  text_.reserve(static_cast<std::size_t>(file_.Size()));
-  while (ReadMore(kRestChunk)) {
+  // Its start has the shape of a state: the rest is read into a buffer of the whole at once.
+  std::size_t had = text_.size();
+  const auto size = static_cast<std::size_t>(file_.Size());
+  if (size > had) {
+    text_.resize(size);
+    for (std::size_t read;
+         had < size && (read = file_.Read(text_.data() + had, size - had)) != 0;) {
+      had += read;
+    }
+    text_.resize(had);
+  }
+  // A file that grew since it was measured.
+  while (ReadMore(kHeadSize)) {
   }
   state_ = ReadStateText(text_);
   text_ = std::string();  // read: its memory goes back at once
