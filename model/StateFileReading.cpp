@@ -19,7 +19,8 @@ auto Named(const std::string& path, Read&& read) {
 
 }  // namespace
 
-TStateFileReading::TStateFileReading(std::string path) : path_(std::move(path)), file_(path_) {
+TStateFileReading::TStateFileReading(std::string path) : path_(std::move(path)) {
+  file_.emplace(path_);
   while (ReadMore(kHeadSize)) {
     if (auto settings = Named(path_, [&] { return ReadStateSettings(text_); })) {
       settings_ = std::move(*settings);
@@ -27,6 +28,7 @@ TStateFileReading::TStateFileReading(std::string path) : path_(std::move(path)),
     }
   }
   // All of it read before its settings were whole: a small file, or one that is not ours.
+  file_.reset();
   state_ = Named(path_, [&] { return ReadStateText(text_); });
   settings_ = *state_;
 }
@@ -34,7 +36,7 @@ TStateFileReading::TStateFileReading(std::string path) : path_(std::move(path)),
 bool TStateFileReading::ReadMore(std::size_t size) {
   const std::size_t had = text_.size();
   text_.resize(had + size);
-  const std::size_t read = file_.Read(text_.data() + had, size);
+  const std::size_t read = file_->Read(text_.data() + had, size);
   text_.resize(had + read);
   return read != 0;
 }
@@ -42,11 +44,11 @@ bool TStateFileReading::ReadMore(std::size_t size) {
 void TStateFileReading::ReadRest() {
   // Its start has the shape of a state: the rest is read into a buffer of the whole at once.
   std::size_t had = text_.size();
-  const auto size = static_cast<std::size_t>(file_.Size());
+  const auto size = static_cast<std::size_t>(file_->Size());
   if (size > had) {
     text_.resize(size);
     for (std::size_t read;
-         had < size && (read = file_.Read(text_.data() + had, size - had)) != 0;) {
+         had < size && (read = file_->Read(text_.data() + had, size - had)) != 0;) {
       had += read;
     }
     text_.resize(had);
@@ -54,6 +56,7 @@ void TStateFileReading::ReadRest() {
   // A file that grew since it was measured.
   while (ReadMore(kHeadSize)) {
   }
+  file_.reset();
   state_ = ReadStateText(text_);
   text_ = std::string();  // read: its memory goes back at once
 }

@@ -32,10 +32,13 @@ class TStateFileReading {
  private:
   // Appends up to `size` more bytes of the file to text_; false at its end.
   bool ReadMore(std::size_t size);
+  // Reads the rest, closes the file and reads the whole state.
   void ReadRest();
 
   std::string path_;
-  platform::InputFile file_;
+  // Closed once all is read: the update replaces the file while this reading still stands,
+  // which Windows refuses for a file that is open.
+  std::optional<platform::InputFile> file_;
   std::string text_;  // what is read of the file so far
   TConversionState settings_;
   std::optional<TConversionState> state_;
