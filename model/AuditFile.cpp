@@ -1,6 +1,7 @@
 #include "model/AuditFile.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -73,19 +74,17 @@ class TFilePaths {
  public:
   explicit TFilePaths(const TCallbackData& data) : data_(data) {}
   const std::string& Of(std::uint32_t fileId) {
-    if (fileId != id_ || !known_) {
+    if (id_ != fileId) {
       const TTCFileRecord* file = FindFileByID(data_.Files, fileId);
       path_ = file ? TCPathOfFile(data_, *file) : "";
       id_ = fileId;
-      known_ = true;
     }
     return path_;
   }
 
  private:
   const TCallbackData& data_;
-  std::uint32_t id_ = 0;
-  bool known_ = false;
+  std::optional<std::uint32_t> id_;  // whose path path_ is
   std::string path_;
 };
 

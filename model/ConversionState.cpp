@@ -125,9 +125,9 @@ class TStateLines {
   throw StateFileError("\"" + std::string(text) + "\" is no number");
 }
 
-// One line of a state text, read field by field in place: views into the text, numbers read
-// from them, and only a field with an escape, which is rare, copied to be unescaped. The
-// state of a long history has many lines.
+// One line of a state text, read field by field in place: no list of its fields is made, a
+// number is read straight from the text, and only a text field becomes a string. The state of
+// a long history has many lines.
 class TLineReader {
  public:
   TLineReader(std::string_view line, std::size_t lineNumber)

@@ -25,8 +25,7 @@ void TBackgroundDigests::SumInto(char* md5, char* sha1, const std::vector<char>&
   std::memcpy(sha1, sha1Sum.Hex().data(), kSha1Length);
 }
 
-// The thread ends (after its jobs) before the texts it reads go.
-TBackgroundDigests::~TBackgroundDigests() { worker_.reset(); }
+TBackgroundDigests::~TBackgroundDigests() = default;
 
 void TBackgroundDigests::Add(std::vector<char> content, std::uint64_t md5At, std::uint64_t sha1At) {
   if (!worker_ && !noWorker_) {

@@ -44,9 +44,10 @@ class TBackgroundDigests {
   // Hands the texts added since the last time to the thread (or, without one, sums them here).
   void HandOver();
 
-  std::unique_ptr<platform::Worker> worker_;
   bool noWorker_ = false;
   std::vector<std::unique_ptr<TText>> texts_;  // every text not yet put in place
   std::size_t handedOver_ = 0;                 // how many of them the thread has
   std::size_t waitingBytes_ = 0;               // the size of the others
+  // Last: ended, its jobs run, before the texts they read go.
+  std::unique_ptr<platform::Worker> worker_;
 };
