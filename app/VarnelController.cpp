@@ -9,6 +9,7 @@
 #include "model/ConversionState.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
+#include "model/RunOutput.h"
 #include "model/StateFileReading.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -336,7 +337,10 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
     if (audited) summary += "; audit in " + data_.Settings.AuditFile;
     return summary;
   });
-  LogLine(data_, 0, OutcomeText(phases));
+  // An aborted run did not finish: it says how it ended, never that it succeeded.
+  if (!data_.Aborted || phases != TRunOutcome::Finished) {
+    LogLine(data_, 0, OutcomeText(phases, data_.Settings.Format));
+  }
   outcome_ = phases;
   if (data_.Aborted) {
     LogLine(data_, 0, OutcomeText(TRunOutcome::Aborted));

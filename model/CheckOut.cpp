@@ -1,5 +1,7 @@
 #include "model/CheckOut.h"
 
+#include <utility>
+
 #include "model/RunLog.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -51,7 +53,8 @@ TCheckOutRecord::~TCheckOutRecord() = default;
 
 TTCCheckOutInfo& TCheckOutRecord::Info() { return *owner_->get(); }
 
-TCheckOutArea::TCheckOutArea(TCallbackData& data) : data_(data) {
+TCheckOutArea::TCheckOutArea(TCallbackData& data, std::string context)
+    : data_(data), context_(std::move(context)) {
   folders_.push_back(std::make_unique<platform::PrivateFolder>(data.TempDir));
 }
 
@@ -95,7 +98,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   const std::string& folder = area_.Folder().Path();
   if (!SetCheckOutText(coinfo.LocalPath, tcabi::kCheckOutLocalPathSize, folder)) {
     LogLine(data_, 0,
-            kCheckOutContext + std::string("the check-out folder \"") + folder +
+            area_.Context() + std::string("the check-out folder \"") + folder +
                 "\" is longer than the client accepts (" +
                 std::to_string(tcabi::kCheckOutLocalPathSize - 1) + " bytes)");
     finished_ = true;  // nothing was checked out
@@ -103,7 +106,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   }
   if (!SetCheckOutText(coinfo.Revision, tcabi::kCheckOutRevisionSize, revision.Name)) {
     LogLine(data_, 0,
-            kCheckOutContext + std::string("the revision name \"") + revision.Name + "\" of " +
+            area_.Context() + std::string("the revision name \"") + revision.Name + "\" of " +
                 file.Name + " is longer than the client accepts (" +
                 std::to_string(tcabi::kCheckOutRevisionSize - 1) + " bytes)");
     finished_ = true;
@@ -119,12 +122,12 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   if (code != 0) {
     LogClientFailure(
         data_,
-        kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name + " failed: ", code);
+        area_.Context() + std::string("VcsCheckOutFile() for ") + file.Name + " failed: ", code);
     return false;
   }
   if (revisionId != 0 && revisionId != revision.ID) {
     LogLine(data_, 0,
-            kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name +
+            area_.Context() + std::string("VcsCheckOutFile() for ") + file.Name +
                 " checked out revision ID " + std::to_string(revisionId) +
                 " instead of revision ID " + std::to_string(revision.ID));
     return false;
@@ -152,7 +155,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
     // A name the file system will not hold as it stands (trailing blanks or dots, a device
     // name), or a client quirk: that check-in would be lost without a word.
     LogLine(data_, 0,
-            kCheckOutContext + std::string("VcsCheckOutFile() for ") + file.Name + " revision " +
+            area_.Context() + std::string("VcsCheckOutFile() for ") + file.Name + " revision " +
                 revision.Name + " (ID " + std::to_string(revision.ID) +
                 ") left no file of that name");
     area_.NoteMissingProduct();
@@ -166,10 +169,11 @@ void TFileCheckOut::Finish(bool allTaken) {
   if (!allTaken || othersLeft_) area_.Empty();
 }
 
-bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area) {
+bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area,
+                         const std::string& context) {
   if (data.FileRevisions.empty()) return true;
   try {
-    area.emplace(data);
+    area.emplace(data, context);
   } catch (const platform::FileError& e) {
     LogLine(data, 0, e.what());
     return false;

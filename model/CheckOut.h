@@ -15,10 +15,6 @@ class PrivateFolder;
 struct TTCCheckOutInfo;
 struct TTakenProduct;
 
-// What the level-0 lines of a failed check-out begin with: the name of the dump writer's step
-// that checked out when these lines were first written.
-inline constexpr char kCheckOutContext[] = "WriteSubversionRevisionRecord(): ";
-
 class CheckOutInfoHolder;
 
 // The client's check-out record, kept for the check-outs of one Subversion revision. The
@@ -59,7 +55,9 @@ struct TCheckedOutFile {
 // check-outs that left no file of their name.
 class TCheckOutArea {
  public:
-  explicit TCheckOutArea(TCallbackData& data);  // throws platform::FileError
+  // `context` begins the level-0 lines of a failed check-out: the output format's step that
+  // checks out. Throws platform::FileError.
+  explicit TCheckOutArea(TCallbackData& data, std::string context = "");
   ~TCheckOutArea();
   TCheckOutArea(const TCheckOutArea&) = delete;
   TCheckOutArea& operator=(const TCheckOutArea&) = delete;
@@ -69,9 +67,11 @@ class TCheckOutArea {
   void Empty();
   void NoteMissingProduct() { ++missingProducts_; }
   int MissingProducts() const { return missingProducts_; }
+  const std::string& Context() const { return context_; }
 
  private:
   TCallbackData& data_;
+  std::string context_;
   std::vector<std::unique_ptr<platform::PrivateFolder>> folders_;
   int missingProducts_ = 0;
 };
@@ -79,7 +79,8 @@ class TCheckOutArea {
 // The area of a run that checks out (one with file revisions), made before its output is
 // opened, so that a run that cannot check out leaves an existing output as it was. False,
 // after the level-0 line, when it cannot be made.
-bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area);
+bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area,
+                         const std::string& context);
 // After a walk: false, with a level-0 count line, when check-outs left no file of their name.
 bool CheckOutsLeftTheirFiles(const TCallbackData& data, const std::optional<TCheckOutArea>& area);
 

@@ -523,8 +523,6 @@ std::string PrepareUpdate(TCallbackData& data, const TConversionState& state) {
 void RestoreTrunk(TCallbackData& data, const TConversionState& state) {
   for (const std::string& path : state.AddedPaths) data.AddedPaths.Add(path);
   for (const auto& [from, to] : state.Redirects) data.AddedPaths.Redirect(from, to);
-  data.TrunkDirWritten = state.LastGroup > 0;
-  data.TagsDirWritten = !state.Labels.empty();
 }
 
 std::int32_t StateGroupAt(const TConversionState& state, TPackedTime time) {
@@ -611,18 +609,4 @@ bool RecordConversion(TConversionState& state, const TCallbackData& data,
     changed = true;
   }
   return changed;
-}
-
-bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
-                        const TConversionPlan& plan, TConversionState* state,
-                        const std::map<std::int32_t, std::string>& writtenNames) {
-  const bool finished = walked && CheckOutsLeftTheirFiles(data, area);
-  // A run whose check-outs disagreed with the client is no finished one to continue from.
-  const bool checked = data.Check.Finish(data);
-  if (finished && checked && !data.Aborted && state != nullptr) {
-    const bool anew = !data.Settings.Update;
-    if (anew) *state = TConversionState();
-    data.StateChanged = RecordConversion(*state, data, plan, writtenNames) || anew;
-  }
-  return finished && checked;
 }

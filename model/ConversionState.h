@@ -15,7 +15,6 @@
 
 #include "model/TCallbackData.h"
 
-class TCheckOutArea;
 class TConversionPlan;
 
 struct TStateRevision {
@@ -115,8 +114,7 @@ std::string SettingsDifference(const TConversionState& state, const TCallbackDat
 // converted one is said at level 0. "" when the update can go on.
 std::string PrepareUpdate(TCallbackData& data, const TConversionState& state);
 
-// After the plan's trunk paths are planned: the trunk as the state left it, the tag names it
-// took held, and the trunk and tags folders counted as written.
+// After the plan's trunk paths are planned: the trunk's paths as the state left them.
 void RestoreTrunk(TCallbackData& data, const TConversionState& state);
 
 // The group whose trunk a label of `time` names, by the state's revisions: the last group
@@ -134,11 +132,3 @@ std::vector<std::string> StateTagNames(const TConversionState& state, bool writt
 bool RecordConversion(TConversionState& state, const TCallbackData& data,
                       const TConversionPlan& plan,
                       const std::map<std::int32_t, std::string>& writtenNames);
-
-// How every writer ends a walk that ran its course (`walked` false: one that could not): true
-// when it did, every check-out left its file and agreed with the client. Only such a run, not
-// aborted, adds to `state` (may be null) what it wrote, and sets data.StateChanged; an update
-// adds to the state it started from, a run anew replaces it.
-bool ConcludeConversion(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
-                        const TConversionPlan& plan, TConversionState* state,
-                        const std::map<std::int32_t, std::string>& writtenNames);

@@ -65,8 +65,6 @@ struct TCallbackData {
   // Owned by the program's entry; never null.
   const TMappings* Mappings = &TMappings::None();
   bool Aborted = false;
-  bool TagsDirWritten = false;
-  bool TrunkDirWritten = false;
   TRunSettings Settings;
   TRunCounts Counts;
   // Set by a finished run that recorded its state: whether that differs from the state it

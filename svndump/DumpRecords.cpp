@@ -3,6 +3,7 @@
 #include <string>
 
 #include "svndump/BackgroundDigests.h"
+#include "svndump/DumpText.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void WriteFormatRecord(TDumpStream& stream) {
   std::string text;
   AppendHeader(text, svnheader::kFormatVersion, "1");
   text += '\n';
-  stream.Write(text);
+  WriteDumpString(stream, text);
 }
 
 void WriteRevisionRecord(TDumpStream& stream, std::int32_t revision,
@@ -47,7 +48,7 @@ void WriteRevisionRecord(TDumpStream& stream, std::int32_t revision,
   text += '\n';
   text += block;
   text += '\n';
-  stream.Write(text);
+  WriteDumpString(stream, text);
 }
 
 void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
@@ -68,7 +69,7 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   }
   if (node.HeadersOnly) {
     head += '\n';
-    stream.Write(head);
+    WriteDumpString(stream, head);
     return;
   }
   if (!block.empty()) AppendHeader(head, svnheader::kPropContentLength, block.size());
@@ -88,11 +89,11 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   head += block;
   if (later) {
     stream.WriteSummedLater(head, md5At, sha1At, std::move(*node.SummedLater));
-    stream.Write("\n");
+    WriteDumpString(stream, "\n");
     return;
   }
-  stream.Write(head);
+  WriteDumpString(stream, head);
   if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength, node.ContentCrc);
   if (node.KeptContent) stream.PassKept(node.ContentLength);
-  stream.Write("\n");
+  WriteDumpString(stream, "\n");
 }

@@ -55,6 +55,7 @@ class TDumpStream {
 
   // The comparison with the kept part while there is one; null once writing.
   TKeptComparison* Kept() { return kept_.get(); }
+  const TKeptComparison* Kept() const { return kept_.get(); }
   // Ends the comparison: the file is cut after the kept part, and writing goes on from there.
   // Throws DumpDifference when the comparison has not reached the kept part's end.
   void StartWriting(const std::string& where);

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-void WriteDumpString(TDumpStream& stream, const std::string& text) { stream.Write(text); }
+void WriteDumpString(TDumpStream& stream, std::string_view text) { stream.Write(text); }
 
 void TSVNPropertyRecord::AddProperty(const std::string& key, const std::string& value) {
   if (key.empty()) throw std::invalid_argument("TSVNPropertyRecord::AddProperty: empty key");

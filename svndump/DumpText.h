@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/PackedTime.h"
@@ -10,7 +11,7 @@
 #include "svndump/DumpStream.h"
 
 // Writes the UTF-8 bytes of `text` (the system's texts are UTF-8 already).
-void WriteDumpString(TDumpStream& stream, const std::string& text);
+void WriteDumpString(TDumpStream& stream, std::string_view text);
 
 // The properties of one revision or node, in the order added.
 class TSVNPropertyRecord {

@@ -17,11 +17,6 @@ void WriteDirectoryNode(TDumpStream& stream, const std::string& nodePath) {
   WriteNodeRecord(stream, {.Path = nodePath, .Kind = svnnode::kDir, .Action = svnnode::kAdd});
 }
 
-std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId) {
-  return AddFolderPath(data, folderId,
-                       [&](const std::string& nodePath) { WriteDirectoryNode(stream, nodePath); });
-}
-
 namespace {
 
 struct TTextDigests {
@@ -44,12 +39,11 @@ struct TFileText {
   TCrc32* Crc = nullptr;
 };
 
-// The node of a file named `nodeName` in `dirPath`. Returns the node's path.
-std::string WriteFileNodeOf(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
-                            TSVNPropertyRecord& props, const std::string& nodeName,
-                            const TFileText& text) {
+// The node of a file named `nodeName` at `place`.
+void WriteFileNodeOf(TDumpStream& stream, const TCallbackData& data, TSVNPropertyRecord& props,
+                     const TFileNodePlace& place, const std::string& nodeName,
+                     const TFileText& text) {
   props.Clear();
-  const TFileNodePlace place = PlaceFileNode(data, dirPath, nodeName);
   if (place.Added) {
     // The bare name, not the full one: on POSIX a dot in a folder of the path would
     // otherwise be taken for the extension.
@@ -74,7 +68,6 @@ std::string WriteFileNodeOf(TDumpStream& stream, TCallbackData& data, const std:
                            .Sha1 = sha1,
                            .ContentCrc = text.Crc,
                            .SummedLater = text.Whole});
-  return place.Path;
 }
 
 // The whole of `content`, `size` bytes; a file that ends early throws platform::FileError.
@@ -92,53 +85,36 @@ constexpr std::uint64_t kSummedLaterLimit = TDumpStream::kBufferSize / 4;
 
 }  // namespace
 
-bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
-                   TSVNPropertyRecord& props, const std::string& fullFileName,
-                   const std::string& nodeName, TTakenProduct* taken) {
-  {
-    platform::InputFile content(fullFileName);
-    const std::uint64_t size = content.Size();
-    // What a continued dump keeps was counted by the run that wrote it.
-    if (stream.Kept() == nullptr) data.Counts.ContentBytes += size;
-    // The digests go before the text. Written anew, a text that fits in the buffer is summed
-    // on the second thread after it is buffered; otherwise a first read of the file, which the
-    // check-out has just left in the cache, sums it here.
-    TFileText text{.Content = &content, .Size = size, .Crc = taken ? &taken->Crc : nullptr};
-    std::optional<TTextDigests> digests;
-    std::vector<char> whole;
-    if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&
-        size <= kSummedLaterLimit) {
-      whole = ReadWhole(content, size);
-      if (text.Crc != nullptr) text.Crc->Update(whole.data(), whole.size());
-      text = {.Whole = &whole, .Size = size};
-    } else if (data.Settings.Checksums && size > 0) {
-      digests.emplace();
-      std::vector<char> chunk(std::min<std::uint64_t>(size, 1 << 16));
-      for (std::size_t got; (got = content.Read(chunk.data(), chunk.size())) > 0;) {
-        digests->Update(chunk.data(), got);
-      }
-      content.Seek(0);
-      text.Digests = &*digests;
+void WriteFileNode(TDumpStream& stream, const TCallbackData& data, TSVNPropertyRecord& props,
+                   const TFileToWrite& file) {
+  platform::InputFile& content = file.Content;
+  const std::uint64_t size = file.Size;
+  // The digests go before the text. Written anew, a text that fits in the buffer is summed on
+  // the second thread after it is buffered; otherwise a first read of the file, which the
+  // check-out has just left in the cache, sums it here.
+  TFileText text{.Content = &content, .Size = size, .Crc = file.Crc};
+  std::optional<TTextDigests> digests;
+  std::vector<char> whole;
+  if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&
+      size <= kSummedLaterLimit) {
+    whole = ReadWhole(content, size);
+    if (text.Crc != nullptr) text.Crc->Update(whole.data(), whole.size());
+    text = {.Whole = &whole, .Size = size};
+  } else if (data.Settings.Checksums && size > 0) {
+    digests.emplace();
+    std::vector<char> chunk(std::min<std::uint64_t>(size, 1 << 16));
+    for (std::size_t got; (got = content.Read(chunk.data(), chunk.size())) > 0;) {
+      digests->Update(chunk.data(), got);
     }
-    const std::string path = WriteFileNodeOf(stream, data, dirPath, props, nodeName, text);
-    if (taken != nullptr) {
-      taken->OutputPath = path;
-      taken->Size = size;
-    }
+    content.Seek(0);
+    text.Digests = &*digests;
   }
-  std::string error;
-  if (!platform::DeleteFileForced(fullFileName, error)) {
-    // The line is fixed as it stands, without the system's reason in `error`; a check-out
-    // folder that cannot be removed in the end is named at level 0.
-    LogLine(data, 2, "Failed to delete " + fullFileName);
-    return false;
-  }
-  return true;
+  WriteFileNodeOf(stream, data, props, file.Place, file.NodeName, text);
 }
 
-std::string WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
-                              TSVNPropertyRecord& props, const std::string& nodeName,
-                              std::uint64_t size) {
+void WriteKeptFileNode(TDumpStream& stream, const TCallbackData& data, TSVNPropertyRecord& props,
+                       const TFileNodePlace& place, const std::string& nodeName,
+                       std::uint64_t size) {
   std::optional<TTextDigests> digests;
   TKeptComparison* kept = stream.Kept();
   TKeptRecord node;
@@ -149,6 +125,6 @@ std::string WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const st
     kept->ReadKept(node.BodyStart + node.PropLength, node.TextLength,
                    [&](const char* bytes, std::size_t got) { digests->Update(bytes, got); });
   }
-  return WriteFileNodeOf(stream, data, dirPath, props, nodeName,
-                         {.Size = size, .Digests = digests ? &*digests : nullptr});
+  WriteFileNodeOf(stream, data, props, place, nodeName,
+                  {.Size = size, .Digests = digests ? &*digests : nullptr});
 }

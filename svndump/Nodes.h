@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/OutputWriter.h"
 #include "model/TCallbackData.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpStream.h"
@@ -13,22 +14,16 @@
 // A directory node added at `nodePath`, without properties.
 void WriteDirectoryNode(TDumpStream& stream, const std::string& nodePath);
 
-// Returns the directory path ("trunk/..." ending in "/") of a folder, writing the directory
-// nodes that the dump does not hold yet.
-std::string AddDirectoryNodes(TDumpStream& stream, TCallbackData& data, std::uint32_t folderId);
-
-// Writes the node of one checked-out file under `dirPath` and deletes the file. `nodeName` is
-// the name the node gets (the repository's spelling of the file's own name). False when the
-// file could not be deleted (logged at level 2). With Settings.Checksums the node carries the
-// text's MD5 and SHA-1. `taken`, unless null, learns the node's path, the size and the CRC-32
-// of the bytes copied.
-bool WriteFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
-                   TSVNPropertyRecord& props, const std::string& fullFileName,
-                   const std::string& nodeName, TTakenProduct* taken = nullptr);
+// The node of one checked-out file at its place, its text copied from the file's content (and
+// summed into its CRC, unless null). An added node gets the svn:mime-type of its name. With
+// Settings.Checksums the node carries the text's MD5 and SHA-1. `props` is scratch space that
+// keeps its storage from node to node.
+void WriteFileNode(TDumpStream& stream, const TCallbackData& data, TSVNPropertyRecord& props,
+                   const TFileToWrite& file);
 
 // Continuing a dump: the node of a file whose kept text of `size` bytes was proven to be the
 // planned file revision; the text is passed over, not read (but for its digests, with
-// Settings.Checksums). Returns the node's path.
-std::string WriteKeptFileNode(TDumpStream& stream, TCallbackData& data, const std::string& dirPath,
-                              TSVNPropertyRecord& props, const std::string& nodeName,
-                              std::uint64_t size);
+// Settings.Checksums).
+void WriteKeptFileNode(TDumpStream& stream, const TCallbackData& data, TSVNPropertyRecord& props,
+                       const TFileNodePlace& place, const std::string& nodeName,
+                       std::uint64_t size);

@@ -1,4 +1,4 @@
-// Revision records, tag revisions and the dump driver.
+// The dump's revision records, of groups and of tags, and the dump itself.
 #pragma once
 
 #include <cstdint>
@@ -8,38 +8,36 @@
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 
-class TCheckOutArea;
 struct TConversionState;
+
+// The two folders at the top of the converted repository, each added by the first revision
+// that needs it.
+struct TDumpTopFolders {
+  bool Trunk = false;
+  bool Tags = false;
+};
 
 // The revision properties of FileRevisions[first..last] (revision 0: last < first) and of a
 // label's tag revision, as their records carry them.
 TSVNPropertyRecord RevisionProperties(const TCallbackData& data, int first, int last);
 TSVNPropertyRecord TagProperties(const TTCLabelRecord& label);
 
-// Writes one revision from FileRevisions[first..last]; checks out into `checkOutArea` (the
-// run's private folders) and empties it after each check-out. False when `first` is outside
-// the list or a check-out failed.
-bool WriteSubversionRevisionRecord(TDumpStream& stream, TCallbackData& data, int first, int last,
-                                   std::int32_t revision, TCheckOutArea& checkOutArea);
+// The record of revision `revision` of FileRevisions[first..last] (revision 0: none), with its
+// level-1 line ("Comparing" at level 2 while a continued dump is compared), and the trunk's
+// folder node where a revision after 0 needs it first.
+void WriteSubversionRevisionRecord(TDumpStream& stream, const TCallbackData& data, int first,
+                                   int last, std::int32_t revision, TDumpTopFolders& folders);
 
-// Writes the tag revision of one label under the already made-safe `tagName`, copying the
-// trunk of `copyFrom` (-1: of the revision right before it).
-bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
-                              const std::string& tagName, std::int32_t revision,
-                              std::int32_t copyFrom = -1);
+// The tag revision of one label under the already made-safe `tagName`, copying the trunk of
+// `copyFrom`, with the tags folder's node where it is the first tag.
+void WriteSubversionTagRecord(TDumpStream& stream, const TCallbackData& data,
+                              const TTCLabelRecord& label, const std::string& tagName,
+                              std::int32_t revision, std::int32_t copyFrom,
+                              TDumpTopFolders& folders);
 
-// Before the loading: an output that the dump or stream cannot be written to (a folder), or,
-// continuing, that cannot be read back and cut (a pipe, a device) or that another program
-// holds, is refused with a level-0 line: false. Standard output is never refused.
-bool CheckDumpOutput(TCallbackData& data, const std::string& fileName);
-
-// Writes the whole dump. True when the walk ended (all written, or aborted). A lost byte of
-// the dump or of a checked-out file is logged at level 0 and gives false; so do check-outs
-// that left no file of their name, after the rest is written, with a level-0 count line, and
-// with Settings.Verify check-outs that disagree with the client's size or CRC (ContentCheck.h).
-// Continuing (Settings.Resume), the kept revisions are first compared with what this run
-// writes; the first difference is named at level 0 and gives false, the file left as it was.
-// With `state`: an update (Settings.Update) appends to the conversion it recorded, without
-// revision 0; a run that ends with true and unaborted leaves in it all the output now holds.
+// Writes the whole dump through the conversion run (ConversionRun.h). Continuing
+// (Settings.Resume), the kept revisions are first compared with what this run writes; the
+// first difference is named at level 0 and gives false, the file left as it was. An update
+// (Settings.Update, with `state`) appends to the conversion it recorded, without revision 0.
 bool WriteSubversionDump(TCallbackData& data, const std::string& fileName,
                          TConversionState* state = nullptr);

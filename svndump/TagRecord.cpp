@@ -1,6 +1,5 @@
 #include <string>
 
-#include "model/Plan.h"
 #include "model/RunLog.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpStream.h"
@@ -14,9 +13,10 @@ TSVNPropertyRecord TagProperties(const TTCLabelRecord& label) {
   return props;
 }
 
-bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TTCLabelRecord& label,
-                              const std::string& tagName, std::int32_t revision,
-                              std::int32_t copyFrom) {
+void WriteSubversionTagRecord(TDumpStream& stream, const TCallbackData& data,
+                              const TTCLabelRecord& label, const std::string& tagName,
+                              std::int32_t revision, std::int32_t copyFrom,
+                              TDumpTopFolders& folders) {
   // A kept revision is only compared: it was written before.
   const bool kept = stream.Kept() != nullptr;
   LogLine(data, kept ? 2 : 1,
@@ -24,20 +24,18 @@ bool WriteSubversionTagRecord(TDumpStream& stream, TCallbackData& data, const TT
               std::to_string(revision) + " from TC Label " + label.Name);
 
   WriteRevisionRecord(stream, revision, TagProperties(label));
-
-  if (!data.TagsDirWritten) {
+  if (!folders.Tags) {
     WriteNodeRecord(stream, {.Path = svnnode::kTags,
                              .Kind = svnnode::kDir,
                              .Action = svnnode::kAdd,
                              .HeadersOnly = true});
-    data.TagsDirWritten = true;
+    folders.Tags = true;
   }
   const std::string tagPath = std::string(svnnode::kTags) + "/" + tagName;
   WriteNodeRecord(stream, {.Path = tagPath,
                            .Kind = svnnode::kDir,
                            .Action = svnnode::kAdd,
-                           .CopyFromRev = copyFrom < 0 ? TagCopySource(revision) : copyFrom,
+                           .CopyFromRev = copyFrom,
                            .CopyFromPath = svnnode::kTrunk,
                            .HeadersOnly = true});
-  return true;
 }

@@ -1,5 +1,6 @@
 // The conversion run and the window's settings logic, driven through the controller with
 // a recording view and the stand-in client.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 
 namespace {
 
+using ::testing::Contains;
+using ::testing::Not;
 using testing_support::ReadFile;
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
@@ -145,11 +148,7 @@ TEST_F(ControllerTest, OutcomeLinesByLoadWriteAndAbort) {
        AbortAt::Loading,
        {"Loading TC data failed", "Conversion aborted"}},
       {"finished", "", "", AbortAt::Nowhere, {"Conversion finished successfully"}},
-      {"aborted while writing",
-       "",
-       "",
-       AbortAt::Writing,
-       {"Conversion finished successfully", "Conversion aborted"}},
+      {"aborted while writing", "", "", AbortAt::Writing, {"Conversion aborted"}},
       {"write fails",
        "",
        R"(, "checkOutError": -9)",
@@ -189,6 +188,10 @@ TEST_F(ControllerTest, OutcomeLinesByLoadWriteAndAbort) {
     EXPECT_EQ(std::vector<std::string>(
                   view.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()), view.lines.end()),
               c.tail);
+    if (abortSent) {
+      EXPECT_THAT(view.lines, Not(Contains("Conversion finished successfully")))
+          << "an aborted run never says it finished";
+    }
     ExpectIdle();
     if (c.abortAt == AbortAt::Loading) {
       EXPECT_FALSE(platform::FileExists(scratch / "out.svndump")) << "nothing written";

@@ -153,7 +153,8 @@ TEST_F(AbortTest, AbortAtEveryPumpEndsAfterAWholeRevision) {
       EXPECT_FALSE(dumpingAtPump[pump]);
       continue;
     }
-    ASSERT_EQ(outcome, "Conversion finished successfully");
+    // The phases' success is not said: the run did not finish.
+    EXPECT_NE(outcome, "Conversion finished successfully");
     const std::string dump = ReadFile(view.output);
     // Aborted while loading, the walk stops before its first group: revision 0 alone.
     const std::size_t revisions =

@@ -15,7 +15,8 @@ SUCCESS = "Conversion finished successfully"
 ABORTED = "Conversion aborted"
 LOAD_FAILED = "Loading TC data failed"
 WRITE_FAILED = "Writing SVN dump failed"
-OUTCOMES = (SUCCESS, LOAD_FAILED, WRITE_FAILED, ABORTED)
+GIT_WRITE_FAILED = "Writing the Git stream failed"
+OUTCOMES = (SUCCESS, LOAD_FAILED, WRITE_FAILED, GIT_WRITE_FAILED, ABORTED)
 # Lines of level 1 and above that every run writes.
 PROGRESS = ("TCVcsCurrentConnection()=", "Listing ", "Writing SVN Revision ")
 

@@ -489,7 +489,7 @@ class Suite:
             started.process.send_signal(number)
             run = started.finish()
             problems = [] if writing else ["the run ended before it was told to stop"]
-            problems += expect(run, EXIT_ABORTED, [SUCCESS, ABORTED])
+            problems += expect(run, EXIT_ABORTED, [ABORTED])
             if run.lines[-1:] != [ABORTED]:
                 problems.append("the last line is not %r" % ABORTED)
             if not closed and "abort requested" not in run.stderr:

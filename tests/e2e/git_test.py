@@ -270,6 +270,7 @@ def check_pipes(cli, scratch):
         if not refused:
             problems.append("git fast-import took a stream %s" % what)
 
+    failed_line = {"git": e2elib.GIT_WRITE_FAILED, "svn": e2elib.WRITE_FAILED}
     for fmt in ("git", "svn"):
         started = cli.start(repository, [1], output="-", extra=["--format", fmt],
                             env=NO_COMMITTER)
@@ -278,7 +279,7 @@ def check_pipes(cli, scratch):
         err = started.process.stderr.read().decode("utf-8", "replace")
         rc = started.process.wait(timeout=300)
         if rc != 1 or "the program reading it has gone away" not in err \
-                or e2elib.WRITE_FAILED not in err.splitlines():
+                or failed_line[fmt] not in err.splitlines():
             problems.append("--format %s, reader gone: exit %d, expected 1 and a line that "
                             "says so: %r" % (fmt, rc, err[-800:]))
     return problems

@@ -6,7 +6,7 @@
 
 #include "model/CheckOut.h"
 #include "svndump/DumpText.h"
-#include "svndump/Names.h"
+#include "model/Names.h"
 #include "svndump/Nodes.h"
 #include "tests/svndump/DumpFixtures.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Mappings.h"
+#include "model/TrunkPaths.h"
 #include "platform/Files.h"
 #include "svndump/Nodes.h"
 #include "tests/support/TestSupport.h"
@@ -50,6 +51,29 @@ class NodesTest : public ::testing::Test {
     return dir / name;
   }
 
+  // The folder's path, its directory nodes written as the run writes them.
+  std::string AddDirectoryNodes(TDumpStream& s, std::uint32_t folderId) {
+    return AddFolderPath(data, folderId,
+                         [&](const std::string& nodePath) { WriteDirectoryNode(s, nodePath); });
+  }
+
+  // The node of a checked-out file, at the place the run gives it.
+  void WriteFileAt(TDumpStream& s, const std::string& dirPath, const std::string& productPath,
+                   const std::string& nodeName) {
+    platform::InputFile content(productPath);
+    const TFileNodePlace place = PlaceFileNode(data, dirPath, nodeName);
+    const TTCFileRevisionRecord revision;
+    const TTCFileRecord file;
+    WriteFileNode(s, data, props,
+                  {.Revision = revision,
+                   .File = file,
+                   .ProductPath = productPath,
+                   .NodeName = nodeName,
+                   .Place = place,
+                   .Content = content,
+                   .Size = content.Size()});
+  }
+
   ScratchDir dir;
   testing_support::RecordingHost host;
   TMappings mappings;
@@ -73,9 +97,9 @@ TEST_F(NodesTest, DirectoryNodeRecord) {
 TEST_F(NodesTest, AddedFileWithMimeTypeThenChanged) {
   const std::string content(1234, '\x89');
   const std::string first = Dump([&](TDumpStream& s) {
-    const std::string path = AddDirectoryNodes(s, data, 2);
+    const std::string path = AddDirectoryNodes(s, 2);
     EXPECT_EQ(path, "trunk/src/");
-    WriteFileNode(s, data, path, props, CheckedOut("logo.png", content), "logo.png");
+    WriteFileAt(s, path, CheckedOut("logo.png", content), "logo.png");
   });
   EXPECT_EQ(first,
             "Node-path: trunk/src\nNode-kind: dir\nNode-action: add\nContent-length: 0\n\n\n"
@@ -83,11 +107,10 @@ TEST_F(NodesTest, AddedFileWithMimeTypeThenChanged) {
             "Prop-content-length: 43\nText-content-length: 1234\nContent-length: 1277\n\n"
             "K 13\nsvn:mime-type\nV 9\nimage/png\nPROPS-END\n" +
                 content + "\n");
-  EXPECT_FALSE(platform::FileExists(dir / "logo.png"));
 
   const std::string second = Dump([&](TDumpStream& s) {
-    const std::string path = AddDirectoryNodes(s, data, 2);
-    WriteFileNode(s, data, path, props, CheckedOut("logo.png", "new"), "logo.png");
+    const std::string path = AddDirectoryNodes(s, 2);
+    WriteFileAt(s, path, CheckedOut("logo.png", "new"), "logo.png");
   });
   EXPECT_EQ(second,
             "Node-path: trunk/src/logo.png\nNode-kind: file\nNode-action: change\n"
@@ -99,9 +122,9 @@ TEST_F(NodesTest, AddedFileWithMimeTypeThenChanged) {
 
 TEST_F(NodesTest, EmptyFilesAndFilesWithoutMimeType) {
   const std::string out = Dump([&](TDumpStream& s) {
-    WriteFileNode(s, data, "trunk/", props, CheckedOut("empty.txt", ""), "empty.txt");
-    WriteFileNode(s, data, "trunk/", props, CheckedOut("empty.png", ""), "empty.png");
-    WriteFileNode(s, data, "trunk/", props, CheckedOut("notes", "abc"), "notes");
+    WriteFileAt(s, "trunk/", CheckedOut("empty.txt", ""), "empty.txt");
+    WriteFileAt(s, "trunk/", CheckedOut("empty.png", ""), "empty.png");
+    WriteFileAt(s, "trunk/", CheckedOut("notes", "abc"), "notes");
   });
   EXPECT_EQ(out,
             "Node-path: trunk/empty.txt\nNode-kind: file\nNode-action: add\nContent-length: 0\n\n\n"
@@ -114,10 +137,10 @@ TEST_F(NodesTest, EmptyFilesAndFilesWithoutMimeType) {
 
 TEST_F(NodesTest, NestedFoldersOutermostFirstOnce) {
   const std::string out = Dump([&](TDumpStream& s) {
-    EXPECT_EQ(AddDirectoryNodes(s, data, 5), "trunk/src/a/b/c/");
-    EXPECT_EQ(AddDirectoryNodes(s, data, 5), "trunk/src/a/b/c/");
-    EXPECT_EQ(AddDirectoryNodes(s, data, 1), "trunk/");
-    EXPECT_EQ(AddDirectoryNodes(s, data, 0), "trunk/");
+    EXPECT_EQ(AddDirectoryNodes(s, 5), "trunk/src/a/b/c/");
+    EXPECT_EQ(AddDirectoryNodes(s, 5), "trunk/src/a/b/c/");
+    EXPECT_EQ(AddDirectoryNodes(s, 1), "trunk/");
+    EXPECT_EQ(AddDirectoryNodes(s, 0), "trunk/");
   });
   const std::string dir = "Node-kind: dir\nNode-action: add\nContent-length: 0\n\n\n";
   EXPECT_EQ(out, "Node-path: trunk/src\n" + dir + "Node-path: trunk/src/a\n" + dir +
@@ -131,7 +154,7 @@ TEST_F(NodesTest, NestedFoldersOutermostFirstOnce) {
 TEST_F(NodesTest, MissingFolderCutsThePathAtTrunk) {
   data.Verbosity = 0;
   std::string path;
-  const std::string out = Dump([&](TDumpStream& s) { path = AddDirectoryNodes(s, data, 7); });
+  const std::string out = Dump([&](TDumpStream& s) { path = AddDirectoryNodes(s, 7); });
   EXPECT_EQ(path, "trunk/orphan/");
   EXPECT_EQ(out,
             "Node-path: trunk/orphan\nNode-kind: dir\nNode-action: add\nContent-length: 0\n\n\n");
@@ -142,8 +165,8 @@ TEST_F(NodesTest, MissingFolderCutsThePathAtTrunk) {
 // must name the added path, or the load fails.
 TEST_F(NodesTest, ChangeNodeDifferingInCaseUsesTheAddedSpelling) {
   const std::string out = Dump([&](TDumpStream& s) {
-    WriteFileNode(s, data, "trunk/", props, CheckedOut("Readme.TXT", "1"), "Readme.TXT");
-    WriteFileNode(s, data, "trunk/", props, CheckedOut("README.txt", "2"), "README.txt");
+    WriteFileAt(s, "trunk/", CheckedOut("Readme.TXT", "1"), "Readme.TXT");
+    WriteFileAt(s, "trunk/", CheckedOut("README.txt", "2"), "README.txt");
   });
   EXPECT_NE(out.find("Node-path: trunk/Readme.TXT\nNode-kind: file\nNode-action: change\n"),
             std::string::npos)
@@ -157,8 +180,8 @@ TEST_F(NodesTest, FolderDifferingInCaseUsesTheAddedSpelling) {
   AddFolder(data, 8, 1, "SRC");
   std::string path;
   Dump([&](TDumpStream& s) {
-    AddDirectoryNodes(s, data, 2);
-    path = AddDirectoryNodes(s, data, 8);
+    AddDirectoryNodes(s, 2);
+    path = AddDirectoryNodes(s, 8);
   });
   EXPECT_EQ(path, "trunk/src/");
 }
@@ -168,8 +191,8 @@ TEST_F(NodesTest, OddFolderAndFileNamesAreMadeSafeAndLogged) {
   data.Verbosity = 0;
   std::string path;
   const std::string out = Dump([&](TDumpStream& s) {
-    path = AddDirectoryNodes(s, data, 9);
-    WriteFileNode(s, data, path, props, CheckedOut("tab", "x"), "t\tb");
+    path = AddDirectoryNodes(s, 9);
+    WriteFileAt(s, path, CheckedOut("tab", "x"), "t\tb");
   });
   EXPECT_EQ(path, "trunk/a_b/");
   EXPECT_NE(out.find("Node-path: trunk/a_b/t_b\n"), std::string::npos) << out;
@@ -179,7 +202,7 @@ TEST_F(NodesTest, OddFolderAndFileNamesAreMadeSafeAndLogged) {
 
 TEST_F(NodesTest, UnreadableCheckedOutFileRaisesNamingIt) {
   try {
-    Dump([&](TDumpStream& s) { WriteFileNode(s, data, "trunk/", props, dir / "gone", "gone"); });
+    Dump([&](TDumpStream& s) { WriteFileAt(s, "trunk/", dir / "gone", "gone"); });
     FAIL() << "no error";
   } catch (const platform::FileError& e) {
     EXPECT_NE(std::string(e.what()).find(dir / "gone"), std::string::npos) << e.what();

@@ -45,37 +45,24 @@ class RevisionsTest : public ::testing::Test {
 
 TEST_F(RevisionsTest, RevisionZeroHoldsOnlyTheDate) {
   AddRevision(data, kTime, "Fix");
-  data.TempDir = dir.Path();
-  TCheckOutArea folder(data);
-  bool written = false;
-  const std::string out = Dump(
-      [&](TDumpStream& s) { written = WriteSubversionRevisionRecord(s, data, 0, -1, 0, folder); });
-  EXPECT_TRUE(written);
+  TDumpTopFolders folders;
+  const std::string out =
+      Dump([&](TDumpStream& s) { WriteSubversionRevisionRecord(s, data, 0, -1, 0, folders); });
   EXPECT_EQ(out,
             "Revision-number: 0\nProp-content-length: 51\nContent-length: 51\n\n"
             "K 8\nsvn:date\nV 22\n" +
                 kDate + "\nPROPS-END\n\n");
-  EXPECT_FALSE(data.TrunkDirWritten);
+  EXPECT_FALSE(folders.Trunk);
   EXPECT_THAT(host.lines, ElementsAre("Writing SVN Revision 0 from TC Revisionindizes 0--1"));
-}
-
-TEST_F(RevisionsTest, FirstPositionOutsideTheListWritesNothing) {
-  AddRevision(data, kTime, "Fix");
-  data.TempDir = dir.Path();
-  TCheckOutArea folder(data);
-  const std::string out = Dump([&](TDumpStream& s) {
-    EXPECT_FALSE(WriteSubversionRevisionRecord(s, data, 1, 1, 1, folder));
-  });
-  EXPECT_EQ(out, "");
-  EXPECT_TRUE(host.lines.empty());
 }
 
 TEST_F(RevisionsTest, TagRevisionsCopyTheTrunkOfTheRevisionBefore) {
   const TTCLabelRecord& first = AddLabel(data, "REL_1", kTime, "Release");
   const TTCLabelRecord& second = AddLabel(data, "REL_2", kTime, "");
+  TDumpTopFolders folders;
   const std::string out = Dump([&](TDumpStream& s) {
-    EXPECT_TRUE(WriteSubversionTagRecord(s, data, first, "REL_1", 3));
-    EXPECT_TRUE(WriteSubversionTagRecord(s, data, second, "REL_2", 4));
+    WriteSubversionTagRecord(s, data, first, "REL_1", 3, 2, folders);
+    WriteSubversionTagRecord(s, data, second, "REL_2", 4, 3, folders);
   });
   EXPECT_EQ(out,
             "Revision-number: 3\nProp-content-length: 75\nContent-length: 75\n\n"
@@ -91,15 +78,17 @@ TEST_F(RevisionsTest, TagRevisionsCopyTheTrunkOfTheRevisionBefore) {
                 "\nPROPS-END\n\n"
                 "Node-path: tags/REL_2\nNode-kind: dir\nNode-action: add\n"
                 "Node-copyfrom-rev: 3\nNode-copyfrom-path: trunk\n\n");
-  EXPECT_TRUE(data.TagsDirWritten);
+  EXPECT_TRUE(folders.Tags);
   EXPECT_THAT(host.lines, ElementsAre("Writing SVN Revision 3 from TC Label REL_1",
                                       "Writing SVN Revision 4 from TC Label REL_2"));
 }
 
 TEST_F(RevisionsTest, TagLogTextHasLineFeedsOnly) {
   const TTCLabelRecord& label = AddLabel(data, "R", kTime, "a\r\nb\rc");
-  const std::string out =
-      Dump([&](TDumpStream& s) { WriteSubversionTagRecord(s, data, label, "R", 2); });
+  const std::string out = Dump([&](TDumpStream& s) {
+    TDumpTopFolders folders;
+    WriteSubversionTagRecord(s, data, label, "R", 2, 1, folders);
+  });
   EXPECT_NE(out.find("Prop-content-length: 73\n"), std::string::npos) << out;
   EXPECT_NE(out.find("K 7\nsvn:log\nV 5\na\nb\nc\n"), std::string::npos) << out;
 }
@@ -122,11 +111,8 @@ TEST_F(RevisionsTest, OutputFileThatCannotBeCreatedIsAWritingFailure) {
 }
 
 TEST_F(RevisionsTest, DumpStartsAfreshEachTime) {
-  data.TrunkDirWritten = data.TagsDirWritten = true;
   data.AddedPaths.Add("trunk/x");
   EXPECT_TRUE(WriteSubversionDump(data, dir / "out.svndump"));
-  EXPECT_FALSE(data.TrunkDirWritten);
-  EXPECT_FALSE(data.TagsDirWritten);
   EXPECT_EQ(data.AddedPaths.Count(), 0);
 }
 

@@ -1,0 +1,243 @@
+#include "model/ConversionRun.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/CheckOut.h"
+#include "model/ContentCheck.h"
+#include "model/ConversionState.h"
+#include "model/Ordering.h"
+#include "model/Plan.h"
+#include "model/RunLog.h"
+#include "model/RunOutput.h"
+#include "model/TrunkPaths.h"
+#include "platform/Files.h"
+
+namespace {
+
+class TConversionRun {
+ public:
+  TConversionRun(TCallbackData& data, TOutputWriter& writer, const TConversionPlan& plan,
+                 TCheckOutArea* area)
+      : data_(data), writer_(writer), plan_(plan), area_(area) {}
+
+  // The planned revisions in steps: the tags that come before a group, then the group. An
+  // abort, seen at the message pump after a group, ends the output after that whole revision.
+  // False when a group could not be completed.
+  bool Walk() {
+    data_.host->SetProgressMaximum(static_cast<std::int32_t>(data_.FileRevisions.size()) - 1);
+    const std::vector<TPlannedRevision>& planned = plan_.Revisions();
+    std::size_t next = 0;
+    while (!data_.Aborted && next < planned.size()) {
+      std::size_t group = next;
+      while (group < planned.size() && planned[group].IsTag()) ++group;
+      if (group == planned.size()) break;
+      // Kept revisions take little time; reporting them would spoil the rate shown.
+      if (!writer_.Comparing()) data_.host->SetProgressPosition(planned[group].First);
+      Tags(next, group);
+      if (!Group(planned[group])) return false;
+      next = group + 1;
+      data_.host->ProcessMessages();
+    }
+    // The tags of the labels that the groups have not reached follow the last one.
+    if (data_.Aborted) return true;
+    Tags(next, planned.size());
+    writer_.End();
+    return true;
+  }
+
+  // Counts the revisions and tags whose bytes have reached the output.
+  void CountWritten() { written_.Settle(writer_.Written(), data_.Counts); }
+
+  // The name each tag took in the output, by its number.
+  const std::map<std::int32_t, std::string>& TagNames() const { return tagNames_; }
+
+ private:
+  // After a revision or tag has been written (or compared).
+  void Done(bool tag) {
+    if (writer_.Comparing()) return;
+    written_.Add(writer_.Position(), tag);
+    CountWritten();
+  }
+
+  void Tags(std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+      const TPlannedRevision& tag = plan_.Revisions()[i];
+      TTCLabelRecord& label = *tag.Label;
+      writer_.Reach(tag.Number);
+      const std::string name = writer_.TagName(tag);
+      if (name != label.Name && !writer_.Comparing()) {
+        LogLine(data_, 0, "Renamed tag \"" + label.Name + "\" to \"" + name + "\"");
+      }
+      writer_.Tag(tag, name);
+      tagNames_[tag.Number] = name;
+      Done(true);
+      label.Written = true;
+    }
+  }
+
+  bool Group(const TPlannedRevision& group) {
+    writer_.Reach(group.Number);
+    writer_.BeginRevision(group);
+    TCheckOutRecord record;
+    for (int position = group.First; position <= group.Last; ++position) {
+      if (!FileRevision(*data_.FileRevisions[static_cast<std::size_t>(position)], record)) {
+        writer_.RevisionFailed(group);
+        return false;
+      }
+    }
+    writer_.EndRevision(group);
+    Done(false);
+    return true;
+  }
+
+  // One file revision brought into the trunk: the folders of its path added (before the
+  // check-out, even when it then leaves nothing), the revision checked out, and each file that
+  // the check-out left written. False, after the level-0 line, when the file is not among the
+  // files or the check-out failed.
+  bool FileRevision(const TTCFileRevisionRecord& revision, TCheckOutRecord& record) {
+    const TTCFileRecord* file = FindFileByID(data_.Files, revision.ParentID);
+    if (file == nullptr) {
+      LogLine(data_, 0,
+              area_->Context() + "file ID " + std::to_string(revision.ParentID) +
+                  " of revision ID " + std::to_string(revision.ID) + " is not among the files");
+      return false;
+    }
+    const std::string dirPath = AddFolderPath(
+        data_, file->ParentID, [&](const std::string& nodePath) { writer_.Folder(nodePath); });
+    if (writer_.TakeKept(revision, *file, dirPath)) return true;
+
+    TFileCheckOut checkOut(data_, *area_);
+    if (!checkOut.Run(revision, *file, record)) {
+      data_.Check.Note(revision, TRevisionOutcome::CheckOutFailed);
+      return false;
+    }
+    ++data_.Counts.FileRevisionsCheckedOut;
+    bool allTaken = true;
+    bool fileItself = false;
+    for (const TCheckedOutFile& product : checkOut.Products()) {
+      LogLineWith(data_, 2, [&] { return product.Path; });
+      if (product.NodeName != file->Name || !data_.Check.WantsProducts()) {
+        allTaken = Take(revision, *file, product, dirPath, nullptr) && allTaken;
+        continue;
+      }
+      fileItself = true;
+      TTakenProduct taken;
+      allTaken = Take(revision, *file, product, dirPath, &taken) && allTaken;
+      data_.Check.Taken(data_, revision, *file, taken);
+    }
+    if (!fileItself) data_.Check.Note(revision, TRevisionOutcome::NoFile);
+    checkOut.Finish(allTaken);
+    return true;
+  }
+
+  // Writes one product at its place and deletes its file; false when it could not be deleted.
+  // `taken`, unless null, learns the path written, the size and the CRC-32 of the bytes copied.
+  bool Take(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+            const TCheckedOutFile& product, const std::string& dirPath, TTakenProduct* taken) {
+    const TFileNodePlace place = PlaceFileNode(data_, dirPath, product.NodeName);
+    {
+      platform::InputFile content(product.Path);
+      const std::uint64_t size = content.Size();
+      // What a continued output keeps was counted by the run that wrote it.
+      if (!writer_.Comparing()) data_.Counts.ContentBytes += size;
+      std::string path = writer_.File({.Revision = revision,
+                                       .File = file,
+                                       .ProductPath = product.Path,
+                                       .NodeName = product.NodeName,
+                                       .Place = place,
+                                       .Content = content,
+                                       .Size = size,
+                                       .Crc = taken ? &taken->Crc : nullptr});
+      if (taken != nullptr) {
+        taken->OutputPath = std::move(path);
+        taken->Size = size;
+      }
+    }
+    std::string error;
+    if (!platform::DeleteFileForced(product.Path, error)) {
+      // ### The line stands as it always was, without the system's reason in `error`: a
+      // check-out folder that cannot be removed in the end is named at level 0.
+      LogLine(data_, 2, "Failed to delete " + product.Path);
+      return false;
+    }
+    return true;
+  }
+
+  TCallbackData& data_;
+  TOutputWriter& writer_;
+  const TConversionPlan& plan_;
+  TCheckOutArea* area_;
+  TWrittenCount written_;
+  std::map<std::int32_t, std::string> tagNames_;
+};
+
+// How every run ends a walk that ran its course (`walked` false: one that could not): true
+// when it did, every check-out left its file and agreed with the client. Only such a run, not
+// aborted, adds to `state` (may be null) what it wrote, and sets data.StateChanged; an update
+// adds to the state it started from, a run anew replaces it.
+bool Conclude(TCallbackData& data, bool walked, const std::optional<TCheckOutArea>& area,
+              const TConversionPlan& plan, TConversionState* state,
+              const std::map<std::int32_t, std::string>& tagNames) {
+  const bool finished = walked && CheckOutsLeftTheirFiles(data, area);
+  // A run whose check-outs disagreed with the client is no finished one to continue from.
+  const bool checked = data.Check.Finish(data);
+  if (finished && checked && !data.Aborted && state != nullptr) {
+    const bool anew = !data.Settings.Update;
+    if (anew) *state = TConversionState();
+    data.StateChanged = RecordConversion(*state, data, plan, tagNames) || anew;
+  }
+  return finished && checked;
+}
+
+}  // namespace
+
+bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState* state) {
+  data.Counts = TRunCounts();
+  const TConversionState* continued = data.Settings.Update ? state : nullptr;
+  const TConversionPlan plan = PlanConversion(data, continued);
+  if (continued != nullptr && plan.Count() == 0) LogLine(data, 1, kNothingNewText);
+  if (!writer.Prepare()) return false;
+
+  // Check-outs go to a folder of our own, so that nothing else in the temporary directory is
+  // read into the output or deleted. It is made before the output is opened: a run that cannot
+  // check out must leave an existing output as it was.
+  std::optional<TCheckOutArea> area;
+  if (!PrepareCheckOutArea(data, area, writer.CheckOutContext())) return false;
+  // Without file revisions there is no trunk to tag and nothing to walk, unless an update
+  // finds new labels.
+  const bool walks = !data.FileRevisions.empty() || continued != nullptr;
+  std::optional<TConversionRun> run;
+  const auto settle = [&] {
+    if (run) run->CountWritten();
+    if (!writer.HoldsFolders()) data.Counts.FoldersLeftOut = CountFoldersWithoutFiles(data);
+  };
+  try {
+    // The output is created before anything is checked out.
+    writer.Begin(plan, walks, continued);
+    bool walked = true;
+    if (walks) {
+      walked = run.emplace(data, writer, plan, area ? &*area : nullptr).Walk();
+    } else {
+      writer.End();
+    }
+    writer.Close();
+    settle();
+    return Conclude(data, walked, area, plan, state,
+                    run ? run->TagNames() : std::map<std::int32_t, std::string>());
+  } catch (const platform::FileError& e) {
+    // A write that failed (a full disk, a reader gone away), the output that cannot be made,
+    // or a checked-out file that could not be read whole.
+    settle();
+    LogLine(data, 0, e.what());
+    return false;
+  } catch (const std::exception& e) {
+    const std::optional<std::string> line = writer.FailureLine(e);
+    if (!line) throw;
+    settle();
+    LogLine(data, 0, *line);
+    return false;
+  }
+}
