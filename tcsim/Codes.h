@@ -14,7 +14,9 @@ constexpr std::int32_t kRevisionNotFound = -3;
 constexpr std::int32_t kFileExists = -4;
 constexpr std::int32_t kFolderNotFound = -5;
 constexpr std::int32_t kTooManySessions = -6;
-constexpr std::int32_t kFileOperationFailed = -7;
+// The stand-in's own, for what a repository cannot describe: apart from the small codes that
+// tests inject as ones the client does not know.
+constexpr std::int32_t kFileOperationFailed = -100;
 
 // The repository's errorTexts entry for `code`, else the built-in text, else
 // "Unknown error " and the code. For -1 after a failed load: why it failed; for a failed file
