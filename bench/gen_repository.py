@@ -4,7 +4,8 @@
 One project holds --folders folders; the files are spread over them, each with
 --revisions revisions. Revision times rise by two seconds per revision across the whole
 repository, authors rotate, and neighbouring revisions share a comment now and then so the
-dump driver has groups to join.
+dump driver has groups to join. --latency-checkout and --latency-enum make the stand-in wait
+as a networked server would, for measurements of parallel check-outs.
 """
 import argparse
 import datetime
@@ -33,7 +34,13 @@ def main():
     parser.add_argument("--authors", type=int, default=8)
     parser.add_argument("--first-id", type=int, default=1,
                         help="first ID; 2147483648 puts every ID above the signed range")
+    parser.add_argument("--latency-checkout", type=int, default=0, metavar="MS",
+                        help="the stand-in's wait in every check-out, as a networked server's")
+    parser.add_argument("--latency-enum", type=int, default=0, metavar="MS",
+                        help="the stand-in's wait in every enumeration call")
     args = parser.parse_args()
+    if args.latency_checkout < 0 or args.latency_enum < 0:
+        parser.error("a latency is a number of milliseconds, 0 or more")
 
     os.makedirs(args.output, exist_ok=True)
     start = datetime.datetime(2001, 1, 1, 8, 0, 0)
@@ -56,7 +63,13 @@ def main():
 
     with open(os.path.join(args.output, "repository.json"), "w", encoding="utf-8") as out:
         write = out.write
-        write('{\n"user": "bench",\n"folders": [\n')
+        write('{\n"user": "bench",\n')
+        # Written only when asked for, so that a repository without waits stays as it was.
+        latency = {key: ms for key, ms in (("checkOut", args.latency_checkout),
+                                           ("enum", args.latency_enum)) if ms}
+        if latency:
+            write('"latencyMs": %s,\n' % json.dumps(latency))
+        write('"folders": [\n')
         write('{"id": %d, "parent": 0, "name": "Bench"}' % project)
         for index, folder in enumerate(folders[1:]):
             write(',\n{"id": %d, "parent": %d, "name": "folder%d"}' % (folder, project, index))

@@ -2,7 +2,8 @@
 
 namespace tcsim {
 
-std::string ErrorText(std::int32_t code, const LoadedRepository& loaded) {
+std::string ErrorText(std::int32_t code, const LoadedRepository& loaded,
+                      const std::string& fileOperationError) {
   if (loaded.repository) {
     auto it = loaded.repository->errorTexts.find(code);
     if (it != loaded.repository->errorTexts.end()) return it->second;
@@ -18,8 +19,11 @@ std::string ErrorText(std::int32_t code, const LoadedRepository& loaded) {
       return "File exists";
     case kFolderNotFound:
       return "Folder not found";
+    case kTooManySessions:
+      return "Too many sessions";
     case kFileOperationFailed:
-      return "File operation failed";
+      return fileOperationError.empty() ? "File operation failed"
+                                        : "File operation failed: " + fileOperationError;
     default:
       return "Unknown error " + std::to_string(code);
   }

@@ -13,6 +13,7 @@
 #include "tcsim/Exports.h"
 #include "tcsim/RepositoryStore.h"
 #include "tcsim/TextOut.h"
+#include "tcsim/Wait.h"
 
 using namespace tcsim;
 
@@ -64,6 +65,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFolders(std::uint32_t root, void*
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
+    Wait(repo.latencyMs.enumeration);
     if (auto code = Injected(repo.errors.enumFolders, root)) return *code;
     if (!repo.FindFolder(root)) return kObjectNotFound;
     for (std::size_t i : FoldersBelow(repo, root)) {
@@ -86,6 +88,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumFiles(std::uint32_t root, void* c
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
+    Wait(repo.latencyMs.enumeration);
     if (auto code = Injected(repo.errors.enumFiles, root)) return *code;
     if (!repo.FindFolder(root)) return kObjectNotFound;
     std::unordered_set<std::uint32_t> inside{root};
@@ -119,6 +122,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumRevisions(std::uint32_t fileId, v
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
+    Wait(repo.latencyMs.enumeration);
     if (auto code = Injected(repo.errors.enumRevisions, fileId)) return *code;
     const File* file = repo.FindFile(fileId);
     if (file == nullptr) return kObjectNotFound;
@@ -147,6 +151,7 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsEnumLabels(std::int32_t, std::int32_t
     LoadedRepository loaded = CurrentRepository();
     if (!loaded.repository) return kLoadFailed;
     const Repository& repo = *loaded.repository;
+    Wait(repo.latencyMs.enumeration);
     if (auto code = repo.errors.enumLabels) return *code;
     for (const Label& l : repo.labels) {
       if (adapter == nullptr || !adapter(callback, userData, l.type, Ansi(l.name).c_str(),
@@ -162,7 +167,10 @@ TCSIM_CHECK_SIGNATURE(TCDVcsEnumLabels, TCDVcsEnumLabelsFn);
 TCSIM_EXPORT std::int32_t TC_STDCALL TCDVcsCheckOutFile(std::uint32_t fileId,
                                                         std::uint32_t* revisionId,
                                                         TTCCheckOutInfo* info) {
-  return CallWithoutThrowing(
-      kLoadFailed, [&] { return CheckOutFile(CurrentRepository(), fileId, revisionId, info); });
+  return CallWithoutThrowing(kLoadFailed, [&] {
+    LoadedRepository loaded = CurrentRepository();
+    if (loaded.repository) Wait(loaded.repository->latencyMs.checkOut);
+    return CheckOutFile(loaded, fileId, revisionId, info);
+  });
 }
 TCSIM_CHECK_SIGNATURE(TCDVcsCheckOutFile, TCDVcsCheckOutFileFn);

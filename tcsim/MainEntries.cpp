@@ -8,6 +8,7 @@
 #include "tcsim/Codes.h"
 #include "tcsim/Exports.h"
 #include "tcsim/RepositoryStore.h"
+#include "tcsim/Sessions.h"
 #include "tcsim/TextOut.h"
 
 using namespace tcsim;
@@ -16,6 +17,12 @@ namespace {
 
 // This library serves no file: its copy of the repository needs no revisions.
 constexpr Keep kThisLibraryKeeps = Keep::kAllButRevisions;
+
+// Why the last session could not be counted, for TCVcsErrorString.
+std::string& SessionError() {
+  static std::string error;
+  return error;
+}
 
 #ifndef TCSIM_NO_BROWSE
 // A TCSIM_BROWSE value other than "cancel": a folder ID in decimal.
@@ -70,7 +77,10 @@ TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsInitialize(std::int32_t, std::int32_t,
   return CallWithoutThrowing(kLoadFailed, [] {
     LoadedRepository loaded = CurrentRepository(kThisLibraryKeeps);
     if (!loaded.repository) return kLoadFailed;
-    return loaded.repository->errors.initialize.value_or(0);
+    // A refused initialization holds no session.
+    if (auto code = loaded.repository->errors.initialize; code && *code != 0) return *code;
+    SessionError().clear();
+    return OpenSession(loaded.folder, loaded.repository->maxSessions, SessionError());
   });
 }
 TCSIM_CHECK_SIGNATURE(TCVcsInitialize, TCVcsInitializeFn);
@@ -125,7 +135,8 @@ TCSIM_CHECK_SIGNATURE(TCVcsGetViews, TCVcsGetViewsFn);
 
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsErrorString(std::int32_t code, char* buffer) {
   return CallWithoutThrowing(kLoadFailed, [&] {
-    PutText(buffer, tcabi::kErrorStringSize, ErrorText(code, CurrentRepository(kThisLibraryKeeps)));
+    PutText(buffer, tcabi::kErrorStringSize,
+            ErrorText(code, CurrentRepository(kThisLibraryKeeps), SessionError()));
     return 0;
   });
 }
@@ -134,6 +145,7 @@ TCSIM_CHECK_SIGNATURE(TCVcsErrorString, TCVcsErrorStringFn);
 TCSIM_EXPORT std::int32_t TC_STDCALL TCVcsRelease() {
   return CallWithoutThrowing(kLoadFailed, [] {
     ForgetRepository();
+    CloseSession();
     return 0;
   });
 }

@@ -383,6 +383,28 @@ std::map<std::int32_t, std::string> ReadErrorTexts(const Json& json, const Place
   return texts;
 }
 
+// Long enough for any test or benchmark; a negative wait would mean nothing.
+constexpr std::int64_t kLatencyMaxMs = 3600000;
+
+std::int32_t ReadMilliseconds(const Json& value, const Place& where) {
+  return static_cast<std::int32_t>(ReadInteger(value, where, 0, kLatencyMaxMs));
+}
+
+Latency ReadLatency(const Json& json, const Place& where) {
+  ExpectObject(json, where);
+  Latency latency;
+  Optional(json, where, "checkOut", latency.checkOut, ReadMilliseconds);
+  Optional(json, where, "enum", latency.enumeration, ReadMilliseconds);
+  return latency;
+}
+
+// Each place is a lock file: more than this many would be a mistake, not a server's licences.
+constexpr std::int64_t kMaxSessionsLimit = 1024;
+
+std::optional<std::int32_t> ReadMaxSessions(const Json& value, const Place& where) {
+  return static_cast<std::int32_t>(ReadInteger(value, where, 1, kMaxSessionsLimit));
+}
+
 // Indexes folders and files, checks that every parent exists and that folders form a tree,
 // and fills in the defaults that depend on other entries: paths and counts.
 void Link(Repository& repo) {
@@ -474,6 +496,8 @@ Repository ReadRepository(const Json& json, Keep keep) {
   }
   Optional(json, top, "errors", repo.errors, ReadErrors);
   Optional(json, top, "errorTexts", repo.errorTexts, ReadErrorTexts);
+  Optional(json, top, "latencyMs", repo.latencyMs, ReadLatency);
+  Optional(json, top, "maxSessions", repo.maxSessions, ReadMaxSessions);
   Link(repo);
   return repo;
 }

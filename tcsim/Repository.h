@@ -104,6 +104,12 @@ struct InjectedErrors {
   std::map<std::uint32_t, std::int32_t> enumRevisions;  // by file ID
 };
 
+// What a networked server costs: a wait in every call of the kind, whole milliseconds.
+struct Latency {
+  std::int32_t checkOut = 0;
+  std::int32_t enumeration = 0;  // once per enumeration call, not per item
+};
+
 struct Repository {
   std::string connection = "tcsim";
   std::string user = "tcsim";
@@ -115,6 +121,9 @@ struct Repository {
   std::optional<BrowseAnswer> browse;
   InjectedErrors errors;
   std::map<std::int32_t, std::string> errorTexts;
+  Latency latencyMs;
+  // How many processes may hold a session at once; unset: no limit, and nothing is counted.
+  std::optional<std::int32_t> maxSessions;
 
   // The content files that revisions name, relative to the repository folder, each once, in
   // the order of their first use.

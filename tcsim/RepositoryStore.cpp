@@ -113,6 +113,7 @@ LoadedRepository CurrentRepository(Keep keep) {
   const platform::FileStamp stamp = platform::StampOfFile(cache.file);
   if (!cache.stamp || !(*cache.stamp == stamp)) {
     cache.loaded = Load(cache.folder, cache.file, stamp, keep);
+    cache.loaded.folder = cache.folder;
     cache.stamp = stamp;
   }
   return cache.loaded;

@@ -1,6 +1,7 @@
 // The repository as this library has loaded it: found, read and kept until it changes.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace tcsim {
 struct LoadedRepository {
   std::shared_ptr<const Repository> repository;  // null when loading failed
   std::string error;                             // why loading failed, naming repository.json
+  std::filesystem::path folder;                  // where it was looked for
 };
 
 // The repository of TCSIM_REPOSITORY, else of the folder "repository" beside this library.

@@ -24,6 +24,9 @@ TEST(ParseRepository, DerivesPathsCountsAndDefaults) {
   EXPECT_EQ(repo->user, "tcsim");
   EXPECT_EQ(repo->views, std::vector<std::string>{"Default"});
   EXPECT_FALSE(repo->browse);
+  EXPECT_EQ(repo->latencyMs.checkOut, 0);
+  EXPECT_EQ(repo->latencyMs.enumeration, 0);
+  EXPECT_FALSE(repo->maxSessions);
   EXPECT_EQ(repo->folders[0].path, "$/P");
   EXPECT_EQ(repo->folders[1].path, "$/P/S");
   EXPECT_EQ(repo->folders[0].folderCount, 1);
@@ -33,6 +36,15 @@ TEST(ParseRepository, DerivesPathsCountsAndDefaults) {
   EXPECT_EQ(f.revisions[1].reportedId, 7u);
   EXPECT_TRUE(f.revisions[0].content.bytes.empty());
   EXPECT_FALSE(f.revisions[0].content.fromFile);
+}
+
+TEST(ParseRepository, ReadsLatencyAndSessionLimit) {
+  std::string error;
+  auto repo = ParseRepository(R"({"latencyMs": {"enum": 5, "other": 1}, "maxSessions": 3})", error);
+  ASSERT_TRUE(repo) << error;
+  EXPECT_EQ(repo->latencyMs.checkOut, 0);
+  EXPECT_EQ(repo->latencyMs.enumeration, 5);
+  EXPECT_EQ(repo->maxSessions, 3);
 }
 
 TEST(ParseRepository, OfTwoMembersWithOneNameTheLaterHolds) {
@@ -112,6 +124,14 @@ TEST(ParseRepository, RejectsBadInputWithItsPlace) {
           Case{R"({"errors": {"initialize": 4294967295}})", "errors.initialize"},
           Case{R"({"errorTexts": {"-1001": 5}})", "errorTexts.-1001: expected a text"},
           Case{R"({"errorTexts": {"9999999999": "x"}})", "errorTexts.9999999999: key out of range"},
+          Case{R"({"latencyMs": 5})", "latencyMs: expected an object"},
+          Case{R"({"latencyMs": {"checkOut": -1}})",
+               "latencyMs.checkOut: expected an integer from 0 to 3600000"},
+          Case{R"({"latencyMs": {"enum": 2.5}})", "latencyMs.enum: expected an integer"},
+          Case{R"({"latencyMs": {"enum": "10"}})", "latencyMs.enum: expected an integer"},
+          Case{R"({"maxSessions": 0})", "maxSessions: expected an integer from 1 to 1024"},
+          Case{R"({"maxSessions": 1025})", "maxSessions: expected an integer from 1 to 1024"},
+          Case{R"({"maxSessions": null})", "maxSessions: expected an integer"},
       }) {
     SCOPED_TRACE(c.json.substr(0, 80));
     std::string error;
