@@ -45,7 +45,7 @@ VarnelController::~VarnelController() = default;
 void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   data_.ClearRecords();
   data_.AddedPaths.Clear();
-  data_.Views.clear();
+  views_.clear();
   data_.RootIDs.clear();
   data_.RootTexts.clear();
 
@@ -66,7 +66,7 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
 void VarnelController::FormDestroy() {
   data_.ClearRecords();
   data_.AddedPaths.Clear();
-  data_.Views.clear();
+  views_.clear();
 }
 
 bool VarnelController::ButtonSelectRootIDClick() {
@@ -265,17 +265,15 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
     std::string user;
     TCVcsCurrentUserName(user);
     LogLine(data_, 1, "TCVcsCurrentUserName()=" + user);
-    data_.Views.clear();
-    TCVcsGetViews(data_.Views, &data_.CurrentViewIndex);
-    if (data_.CurrentViewIndex < 0 ||
-        static_cast<std::size_t>(data_.CurrentViewIndex) >= data_.Views.size()) {
-      throw std::out_of_range("The active view index " + std::to_string(data_.CurrentViewIndex) +
-                              " is outside the client's list of " +
-                              std::to_string(data_.Views.size()) + " views");
+    views_.clear();
+    TCVcsGetViews(views_, &currentViewIndex_);
+    if (currentViewIndex_ < 0 || static_cast<std::size_t>(currentViewIndex_) >= views_.size()) {
+      throw std::out_of_range("The active view index " + std::to_string(currentViewIndex_) +
+                              " is outside the client's list of " + std::to_string(views_.size()) +
+                              " views");
     }
-    LogLine(
-        data_, 1,
-        "Currently Active View: " + data_.Views[static_cast<std::size_t>(data_.CurrentViewIndex)]);
+    LogLine(data_, 1,
+            "Currently Active View: " + views_[static_cast<std::size_t>(currentViewIndex_)]);
   }
 
   // Taken only now: the edit box is disabled during the run, so this is what the user saw

@@ -127,6 +127,9 @@ class VarnelController {
 
   VarnelView& view_;
   TCallbackData data_;
+  // The client's views, as the run logs them.
+  std::vector<std::string> views_;
+  std::int32_t currentViewIndex_ = 0;
   TRunOptions options_;
   std::vector<TOptionText> taken_;  // what the options were taken from
   bool running_ = false;

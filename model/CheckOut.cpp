@@ -53,7 +53,7 @@ TCheckOutRecord::~TCheckOutRecord() = default;
 
 TTCCheckOutInfo& TCheckOutRecord::Info() { return *owner_->get(); }
 
-TCheckOutArea::TCheckOutArea(TCallbackData& data, std::string context)
+TCheckOutArea::TCheckOutArea(const TRunContext& data, std::string context)
     : data_(data), context_(std::move(context)) {
   folders_.push_back(std::make_unique<platform::PrivateFolder>(data.TempDir));
 }
@@ -181,7 +181,7 @@ bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area
   return true;
 }
 
-bool CheckOutsLeftTheirFiles(const TCallbackData& data, const std::optional<TCheckOutArea>& area) {
+bool CheckOutsLeftTheirFiles(const TRunContext& data, const std::optional<TCheckOutArea>& area) {
   if (!area || area->MissingProducts() == 0) return true;
   LogLine(data, 0,
           std::to_string(area->MissingProducts()) +

@@ -57,7 +57,7 @@ class TCheckOutArea {
  public:
   // `context` begins the level-0 lines of a failed check-out: the output format's step that
   // checks out. Throws platform::FileError.
-  explicit TCheckOutArea(TCallbackData& data, std::string context = "");
+  explicit TCheckOutArea(const TRunContext& data, std::string context = "");
   ~TCheckOutArea();
   TCheckOutArea(const TCheckOutArea&) = delete;
   TCheckOutArea& operator=(const TCheckOutArea&) = delete;
@@ -70,7 +70,7 @@ class TCheckOutArea {
   const std::string& Context() const { return context_; }
 
  private:
-  TCallbackData& data_;
+  const TRunContext& data_;
   std::string context_;
   std::vector<std::unique_ptr<platform::PrivateFolder>> folders_;
   int missingProducts_ = 0;
@@ -82,7 +82,7 @@ class TCheckOutArea {
 bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area,
                          const std::string& context);
 // After a walk: false, with a level-0 count line, when check-outs left no file of their name.
-bool CheckOutsLeftTheirFiles(const TCallbackData& data, const std::optional<TCheckOutArea>& area);
+bool CheckOutsLeftTheirFiles(const TRunContext& data, const std::optional<TCheckOutArea>& area);
 
 // One check-out. Whatever it leaves in the private folder and nobody took away is removed
 // when the object goes, so that nothing of one check-out is taken for the product of the next.

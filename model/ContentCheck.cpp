@@ -161,14 +161,14 @@ void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revi
               " check-outs, whose sizes agree; only sizes are checked from now on");
 }
 
-void TContentCheck::Mismatch(TCallbackData& data, const TTCFileRevisionRecord& revision,
+void TContentCheck::Mismatch(const TRunContext& data, const TTCFileRevisionRecord& revision,
                              const std::string& line, TRevisionOutcome outcome) {
   LogLine(data, 0, line);
   ++mismatches_;
   if (TRevisionResult* result = Result(revision)) result->Outcome = outcome;
 }
 
-bool TContentCheck::Finish(TCallbackData& data) {
+bool TContentCheck::Finish(const TRunContext& data) {
   // Too few check-outs to tell another kind of sum from damage: each difference counts.
   for (const THeldBack& held : heldBack_) {
     Mismatch(data, *held.Revision, held.Line, TRevisionOutcome::CrcMismatch);

@@ -15,6 +15,7 @@
 
 class TConversionPlan;
 struct TCallbackData;
+struct TRunContext;
 
 // What a writer tells of the file itself of a check-out while it takes it: the path it wrote
 // it to, its size, and the CRC-32 of the bytes as they were copied (one pass).
@@ -86,7 +87,7 @@ class TContentCheck {
 
   // The walk has ended: CRC differences held back while the sample was being taken are said,
   // then a count line. False when any check-out disagreed with the client.
-  bool Finish(TCallbackData& data);
+  bool Finish(const TRunContext& data);
   // For the closing summary: which checks ran, on how many check-outs; "" without --verify.
   std::string ChecksText() const;
   int Mismatches() const { return mismatches_; }
@@ -103,8 +104,8 @@ class TContentCheck {
     std::string Line;
   };
 
-  void Mismatch(TCallbackData& data, const TTCFileRevisionRecord& revision, const std::string& line,
-                TRevisionOutcome outcome);
+  void Mismatch(const TRunContext& data, const TTCFileRevisionRecord& revision,
+                const std::string& line, TRevisionOutcome outcome);
   TRevisionResult* Result(const TTCFileRevisionRecord& revision);
 
   bool verify_ = false;

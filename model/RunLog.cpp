@@ -2,18 +2,18 @@
 
 #include "tcclient/TCIntf.h"
 
-void LogLine(const TCallbackData& data, int level, const std::string& text) {
+void LogLine(const TRunContext& data, int level, const std::string& text) {
   if (LogShows(data, level)) data.host->AppendLogLine(text);
 }
 
-void LogClientFailure(const TCallbackData& data, const std::string& before, std::int32_t code) {
+void LogClientFailure(const TRunContext& data, const std::string& before, std::int32_t code) {
   std::string errorText;
   TCVcsErrorString(code, errorText);
   // An empty error text leaves the line ending in the blank after the code.
   LogLine(data, 0, before + std::to_string(code) + " " + errorText);
 }
 
-bool CheckTCResult(const TCallbackData& data, const std::string& context, std::int32_t code) {
+bool CheckTCResult(const TRunContext& data, const std::string& context, std::int32_t code) {
   if (code == 0) return false;
   // The context brings its own trailing blank.
   LogClientFailure(data, "Failed: " + context, code);

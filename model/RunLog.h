@@ -5,18 +5,18 @@
 #include <string>
 #include <utility>
 
-#include "model/TCallbackData.h"
+#include "model/RunContext.h"
 
 // True when a line of `level` is shown: data.Verbosity >= level, read at the moment of the call.
-inline bool LogShows(const TCallbackData& data, int level) { return data.Verbosity >= level; }
+inline bool LogShows(const TRunContext& data, int level) { return data.Verbosity >= level; }
 
 // Appends `text` when a line of `level` is shown.
-void LogLine(const TCallbackData& data, int level, const std::string& text);
+void LogLine(const TRunContext& data, int level, const std::string& text);
 
 // Appends the text that `makeText()` returns when a line of `level` is shown, and builds it
 // only then: per-item lines of the higher levels are not worth building at level 0.
 template <typename MakeText>
-void LogLineWith(const TCallbackData& data, int level, MakeText&& makeText) {
+void LogLineWith(const TRunContext& data, int level, MakeText&& makeText) {
   if (LogShows(data, level)) data.host->AppendLogLine(std::forward<MakeText>(makeText)());
 }
 
@@ -25,8 +25,8 @@ inline std::string BooleanText(bool value) { return value ? "-1" : "0"; }
 
 // Appends, at every level, `before` + the client's result code in signed decimal + " " + the
 // client's error text for it: every failed client call is said so.
-void LogClientFailure(const TCallbackData& data, const std::string& before, std::int32_t code);
+void LogClientFailure(const TRunContext& data, const std::string& before, std::int32_t code);
 
 // For a non-zero code appends, at every level, "Failed: " + context + code + " " + the
 // client's error text, and returns true; for 0 appends nothing and returns false.
-bool CheckTCResult(const TCallbackData& data, const std::string& context, std::int32_t code);
+bool CheckTCResult(const TRunContext& data, const std::string& context, std::int32_t code);

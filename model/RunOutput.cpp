@@ -2,7 +2,7 @@
 
 #include "model/RunLog.h"
 
-bool CheckDumpOutput(const TCallbackData& data, const std::string& fileName) {
+bool CheckDumpOutput(const TRunContext& data, const std::string& fileName) {
   if (data.Settings.StandardOutput) return true;
   try {
     const platform::PathKind kind = platform::KindOfPath(fileName);
@@ -20,7 +20,7 @@ bool CheckDumpOutput(const TCallbackData& data, const std::string& fileName) {
   return true;
 }
 
-std::unique_ptr<platform::OutputFile> OpenRunOutput(const TCallbackData& data,
+std::unique_ptr<platform::OutputFile> OpenRunOutput(const TRunContext& data,
                                                     const std::string& fileName) {
   if (data.Settings.StandardOutput) {
     return std::make_unique<platform::OutputFile>(platform::OutputFile::StandardOutput{});

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "model/TCallbackData.h"
+#include "model/RunContext.h"
+#include "model/RunResult.h"
 #include "platform/Files.h"
 
 // Before the loading: an output that the dump or stream cannot be written to (a folder), or,
 // continuing, that cannot be read back and cut (a pipe, a device) or that another program
 // holds, is refused with a level-0 line: false. Standard output is never refused.
-bool CheckDumpOutput(const TCallbackData& data, const std::string& fileName);
+bool CheckDumpOutput(const TRunContext& data, const std::string& fileName);
 
 // Creates or empties the file, or takes standard output. Throws platform::FileError.
-std::unique_ptr<platform::OutputFile> OpenRunOutput(const TCallbackData& data,
+std::unique_ptr<platform::OutputFile> OpenRunOutput(const TRunContext& data,
                                                     const std::string& fileName);
 
 // The revisions and tags of a run, counted (Counts.Revisions, Counts.Tags) only once their

@@ -5,7 +5,7 @@ NullHost& NullHost::Instance() {
   return host;
 }
 
-void TCallbackData::ClearRecords() {
+void TLoadedRecords::ClearRecords() {
   Labels.clear();
   FileRevisions.clear();
   Files.clear();

@@ -15,7 +15,7 @@ using testing_support::RecordingHost;
 TEST(RunLogTest, LineShownExactlyWhenVerbosityReachesItsLevel) {
   for (int verbosity = 0; verbosity <= 3; ++verbosity) {
     RecordingHost host;
-    TCallbackData data;
+    TRunContext data;
     data.host = &host;
     data.Verbosity = verbosity;
     for (int level = 0; level <= 3; ++level) LogLine(data, level, "level " + std::to_string(level));
@@ -29,7 +29,7 @@ TEST(RunLogTest, LineShownExactlyWhenVerbosityReachesItsLevel) {
 TEST(RunLogTest, SuccessCodeLogsNothingAtAnyLevel) {
   for (int verbosity = 0; verbosity <= 3; ++verbosity) {
     RecordingHost host;
-    TCallbackData data;
+    TRunContext data;
     data.host = &host;
     data.Verbosity = verbosity;
     EXPECT_FALSE(CheckTCResult(data, "VcsEnumFiles(): ", 0));
@@ -52,7 +52,7 @@ TEST(RunLogTest, FailureLineCarriesContextSignedCodeAndClientTextAtLevelZero) {
            Case{"VcsEnumLabels(): ", 7, "Failed: VcsEnumLabels(): 7 "},
        }) {
     RecordingHost host;
-    TCallbackData data;
+    TRunContext data;
     data.host = &host;
     data.Verbosity = 0;
     EXPECT_TRUE(CheckTCResult(data, c.context, c.code));

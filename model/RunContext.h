@@ -1,0 +1,47 @@
+// The context of a run, set by whoever starts it and read by every step: the way to the user
+// interface, the verbosity, the settings, the mappings, the abort flag and the temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/Host.h"
+#include "model/Mappings.h"
+
+// What a run writes: a Subversion dump, or a Git fast-import stream of the same plan.
+enum class TOutputFormat { SvnDump, GitFastImport };
+
+// The options of a run; each is off by default, and off it changes nothing in the dump.
+struct TRunSettings {
+  // A group also ends where the next file revision is more than this many seconds after the
+  // group's last one; 0 is no limit.
+  std::int32_t MaxGapSeconds = 0;
+  // Each root's contents go below a folder of its own in the trunk.
+  bool RootFolders = false;
+  // Continue the dump that the output file holds instead of writing it anew.
+  bool Resume = false;
+  TOutputFormat Format = TOutputFormat::SvnDump;
+  // The output goes to standard output, not to the file named.
+  bool StandardOutput = false;
+  // Hold every check-out against the size and CRC that the client reported for it.
+  bool Verify = false;
+  // Give every file node the MD5 and SHA-1 of its text, which the loader verifies.
+  bool Checksums = false;
+  // Where the audit of the run goes (one row per file revision and label); "" for none.
+  std::string AuditFile;
+  // Append only what is new since the conversion that the state file recorded.
+  bool Update = false;
+};
+
+struct TRunContext {
+  Host* host = &NullHost::Instance();  // log pane, progress bar, message pump; never null
+  std::int32_t Verbosity = 1;
+  TRunSettings Settings;
+  // Owned by the program's entry; never null.
+  const TMappings* Mappings = &TMappings::None();
+  // Set by the message pump when the user asks to stop; the steps look at it once per record.
+  bool Aborted = false;
+  // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
+  // that code page and back, since the client receives it as ANSI text.
+  std::string TempDir;
+};
