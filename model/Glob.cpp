@@ -99,6 +99,16 @@ std::vector<TToken> ParseTokens(std::string_view text, TGlobSyntax syntax) {
 // The tokens match the whole of `text`. Classic wildcard matching with one back-up point:
 // only the last `*` seen ever needs to take more characters.
 bool MatchTokens(const std::vector<TToken>& tokens, std::string_view text) {
+  // Most names fail on a literal start or end ("*.obj"): tell them before any backing up.
+  // Comparing bytes is safe there: a UTF-8 literal only ever matches on character bounds.
+  if (!tokens.empty()) {
+    if (tokens.front().Kind == TKind::Literal && !text.starts_with(tokens.front().Literal)) {
+      return false;
+    }
+    if (tokens.back().Kind == TKind::Literal && !text.ends_with(tokens.back().Literal)) {
+      return false;
+    }
+  }
   std::size_t t = 0;
   std::size_t p = 0;
   std::size_t starToken = tokens.size();  // none yet
