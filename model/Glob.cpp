@@ -22,7 +22,15 @@ void AppendLiteral(std::vector<TToken>& tokens, std::string_view bytes) {
   tokens.back().Literal += bytes;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  // Appended rather than "\"" + ... + "\"", over which GCC 12 warns falsely (-Wrestrict).
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 // `text` from `pos`, just after "[": the class up to its "]".
 TToken ParseClass(std::string_view text, std::size_t& pos) {

@@ -11,7 +11,15 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kMoveArrow = " -> ";
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  // Appended rather than "\"" + ... + "\"", over which GCC 12 warns falsely (-Wrestrict).
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -245,6 +253,9 @@ TRules::TFileDecision TRules::ForFile(const TFolderMatch& folder, std::string_vi
   decision.MovedTo = folder.movedTo_;
   decision.MoveLine = folder.moveLine_;
   if (fileRules_.empty()) return decision;
+  if (folder.states_.size() != fileRules_.size()) {
+    throw std::invalid_argument("a folder match made by other rules, or by none");
+  }
   const std::string upperName = platform::UpperCase(fileName);
   for (std::size_t i = fileRules_.size(); i-- > 0;) {
     const TGlob::TStates states = folder.states_[i];

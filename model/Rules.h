@@ -60,7 +60,8 @@ class TRules {
   };
 
   // What the rules make of one folder's path, for every file directly in it: match a folder
-  // once and each of its files by name. Valid only with the TRules that made it.
+  // once and each of its files by name. Valid only with the TRules that made it (ForFile
+  // throws std::invalid_argument for one that does not fit).
   class TFolderMatch {
    private:
     friend class TRules;

@@ -72,6 +72,7 @@ TEST(Rules, AFolderIsMatchedOnceForEachFileInIt) {
   EXPECT_EQ(other.MovedTo, "code/gen");
   EXPECT_EQ(other.MoveLine, 3);
   EXPECT_EQ(rules.Decide("$/Shop/src/gen", "other.c").RuleLine, 1);
+  EXPECT_THROW(rules.ForFile(TRules::TFolderMatch{}, "other.c"), std::invalid_argument);
 }
 
 TEST(Rules, TheFirstMatchingMoveApplies) {
