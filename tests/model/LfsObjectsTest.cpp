@@ -7,6 +7,7 @@
 #include "model/Digests.h"
 #include "model/LfsObjects.h"
 #include "platform/Files.h"
+#include "tests/model/GitCommand.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -160,6 +161,28 @@ TEST(LfsObjectsTest, FailureLeavesNoObjectAndNoTemporary) {
     WriteFile(store / "file", "");
     EXPECT_THROW(TLfsObjectWriter(store / "file"), platform::FileError);
   }
+}
+
+// Git LFS itself: it makes the same pointer of the file, and finds the object where our store
+// put it in the repository's own store, and gives back its content.
+TEST(LfsObjectsTest, GitLfsMakesTheSamePointerAndFindsTheObject) {
+  ScratchDir repo;
+  bool ok = git_command::InitRepository(repo.Path());
+  if (ok) git_command::Git(repo.Path(), "lfs version", ok);
+  if (!ok) GTEST_SKIP() << "no git lfs to run";
+  const std::string content = RandomContent(100000, 2) + "\r\n";
+  testing_support::WriteFile(repo / "large.bin", content);
+  TLfsObjectWriter object(repo / ".git/lfs/objects");
+  object.Update(content.data(), content.size());
+  const std::string pointer = LfsPointer(object.Finish(), object.Size());
+  EXPECT_EQ(git_command::Git(repo.Path(), "lfs pointer --file=large.bin", ok), pointer);
+  EXPECT_TRUE(ok);
+  testing_support::WriteFile(repo / "pointer", pointer);
+  EXPECT_TRUE(
+      git_command::Git(repo.Path(),
+                       "lfs smudge large.bin < " + git_command::ShellQuoted(repo / "pointer"),
+                       ok) == content);
+  EXPECT_TRUE(ok);
 }
 
 }  // namespace
