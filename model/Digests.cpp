@@ -149,6 +149,7 @@ void TBlockDigest<Derived, BigEndian>::Pad() {
 
 template class TBlockDigest<TMd5, false>;
 template class TBlockDigest<TSha1, true>;
+template class TBlockDigest<TSha256, true>;
 
 // The four rounds spelled out step by step: a loop that picks the function and the word for
 // each step costs about three times as much, and the dump's texts pass through here whole.

@@ -1,5 +1,6 @@
 // MD5 and SHA-1 of a content, computed piece by piece: what a dump's Text-content-md5 and
 // Text-content-sha1 headers carry, so that the loader can prove each text arrived whole.
+// SHA-256 names a large file's object in Git LFS.
 #pragma once
 
 #include <array>
@@ -42,4 +43,17 @@ class TSha1 : public TBlockDigest<TSha1, true> {
  private:
   std::array<std::uint32_t, 5> state_ = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u,
                                          0xC3D2E1F0u};
+};
+
+// FIPS 180-4; the rounds live in Sha256.cpp.
+class TSha256 : public TBlockDigest<TSha256, true> {
+ public:
+  std::string Hex();
+  void Compress(const unsigned char* block);
+  // As TSha1's: the portable rounds can be asked for, to check them as well.
+  static void UseProcessorInstructions(bool use);
+
+ private:
+  std::array<std::uint32_t, 8> state_ = {0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au,
+                                         0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u};
 };
