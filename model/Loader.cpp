@@ -65,7 +65,8 @@ bool LoadFiles(TCallbackData& data) {
     LogLine(data, 1, "Listing files for " + RootText(data, i) + " (ID=" + IDText(root) + ")");
     const std::int32_t code = VcsEnumFiles(root, MyVcsEnumFilesCallback, &data, true);
     if (CheckTCResult(data, "VcsEnumFiles(): ", code)) return false;
-    if (data.Files.empty()) {
+    // Only when no root holds a file is there nothing to convert.
+    if (data.Files.empty() && i + 1 == rootCount) {
       LogLine(data, 0, "No files to convert");
       return false;
     }

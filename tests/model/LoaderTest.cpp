@@ -294,8 +294,10 @@ TEST(LoaderTest, FailingEnumerationStopsWithOneLineAndKeepsEarlierRecords) {
        3,
        0},
       {R"({"enumLabels": 11})", {1, 5}, false, {"Failed: VcsEnumLabels(): 11 "}, 3, 3, 6, 0},
-      // The emptiness test runs on the total after each root.
-      {"{}", {7, 5}, false, {"No files to convert"}, 1, 0, 0, 0},
+      // Only when no root holds a file is there nothing to convert: a root without files
+      // first once failed the run.
+      {"{}", {7, 5}, true, {}, 1, 1, 2, 3},
+      {"{}", {7}, false, {"No files to convert"}, 0, 0, 0, 0},
       {"{}", {5, 7}, true, {}, 1, 1, 2, 3},
       {"{}", {}, true, {}, 0, 0, 0, 3},
   };
