@@ -816,6 +816,7 @@ TEST_F(WindowTest, AStateFileThatIsTheOutputIsRefusedWithoutARun) {
   RunConversion();
   ASSERT_EQ(boxes_.texts.size(), 1u);
   EXPECT_EQ(boxes_.texts[0], "--output and --state name the same file: " + OutputFile());
+  boxes_.texts.clear();
   EXPECT_EQ(LogLines(), std::vector<std::string>{"RootID=1"});  // no run cleared the log
   EXPECT_FALSE(platform::FileExists(OutputFile()));
   ExpectIdleControls();
