@@ -9,6 +9,56 @@ namespace {
 
 using V = const TOptionValue&;
 
+// The first rule an option breaks is the one refused: the order of the options, then of
+// their rules, decides which a command line that breaks several hears of.
+const TOptionRule kResumeRules[] = {
+    {.Other = "--format",
+     .Value = "git",
+     .Refusal = "--resume continues a dump and cannot be given with --format git"},
+    // What was written to a pipe cannot be read back.
+    {.Other = "--output",
+     .Value = "-",
+     .Refusal = "--resume continues a file and cannot be given with --output -"},
+};
+const TOptionRule kStateRules[] = {
+    // Nothing confirms that a stream written to a pipe reached its repository.
+    {.Other = "--output",
+     .Value = "-",
+     .Refusal = "--state records what the output file holds and cannot be given with --output -"},
+};
+const TOptionRule kUpdateRules[] = {
+    {.Other = "--state",
+     .Needs = true,
+     .Refusal = "--update continues the run that a state file recorded: give --state FILE"},
+    {.Other = "--resume",
+     .Refusal = "--update appends to a finished run and cannot be given with --resume"},
+};
+const TOptionRule kChecksumsRules[] = {
+    // Git sums every object itself as it imports it.
+    {.Other = "--format",
+     .Value = "git",
+     .Refusal = "--checksums gives a dump's texts their digests and cannot be given with "
+                "--format git"},
+};
+const TOptionRule kAuditRules[] = {
+    // The table is written aside and renamed into place once complete.
+    {.Value = "-", .Refusal = "--audit writes a file, not a stream, and cannot be -"},
+};
+// The list would take the place of the dump that --resume is to continue; the others act on
+// the dump's contents, of which the list has none.
+const TOptionRule kListAuthorsRules[] = {
+    {.Other = "--resume",
+     .Refusal = "--list-authors writes no dump and cannot be given with --resume"},
+    {.Other = "--verify",
+     .Refusal = "--list-authors writes no dump and cannot be given with --verify"},
+    {.Other = "--checksums",
+     .Refusal = "--list-authors writes no dump and cannot be given with --checksums"},
+    {.Other = "--audit",
+     .Refusal = "--list-authors writes no dump and cannot be given with --audit"},
+    {.Other = "--state",
+     .Refusal = "--list-authors writes no dump and cannot be given with --state"},
+};
+
 // The order is the help's. A new option is one entry here; what it sets is its use.
 const std::array kOptions = {
     TOptionInfo{
@@ -25,6 +75,7 @@ const std::array kOptions = {
             [](TRunOptions& o, V v) {
               o.Roots.push_back({false, static_cast<std::uint32_t>(v.Number)});
             },
+        .Repeatable = true,
     },
     TOptionInfo{
         .Name = "--browse",
@@ -33,6 +84,7 @@ const std::array kOptions = {
             [](TRunOptions& o, V) {
               o.Roots.push_back({true, 0});
             },
+        .Repeatable = true,
     },
     TOptionInfo{
         .Name = "--output",
@@ -89,6 +141,7 @@ const std::array kOptions = {
         .Help = "continue the dump in the output file that a stopped run left\n"
                 "(same roots); a missing or empty one is written anew",
         .Store = [](TRunOptions& o, V) { o.Settings.Resume = true; },
+        .Rules = kResumeRules,
     },
     TOptionInfo{
         .Name = "--state",
@@ -98,6 +151,8 @@ const std::array kOptions = {
         .Help = "after a finished run, write what the output holds to FILE, a\n"
                 "text file that --update continues from (not with --output -)",
         .Store = [](TRunOptions& o, V v) { o.State = v.Text; },
+        .Rules = kStateRules,
+        .TemporarySuffix = ".new",
     },
     TOptionInfo{
         .Name = "--update",
@@ -107,6 +162,7 @@ const std::array kOptions = {
                 "is replaced. Needs --state and an output file, not -;\n"
                 "not with --resume",
         .Store = [](TRunOptions& o, V) { o.Settings.Update = true; },
+        .Rules = kUpdateRules,
     },
     TOptionInfo{
         .Name = "--max-gap",
@@ -138,6 +194,7 @@ const std::array kOptions = {
         .Help = "give every file text of the dump its MD5 and SHA-1, which\n"
                 "svnadmin load verifies",
         .Store = [](TRunOptions& o, V) { o.Settings.Checksums = true; },
+        .Rules = kChecksumsRules,
     },
     TOptionInfo{
         .Name = "--audit",
@@ -147,12 +204,15 @@ const std::array kOptions = {
         .Help = "write a table (tab-separated) of where every file revision\n"
                 "and label went, and what became of it",
         .Store = [](TRunOptions& o, V v) { o.Settings.AuditFile = v.Text; },
+        .Rules = kAuditRules,
+        .TemporarySuffix = ".tmp",
     },
     TOptionInfo{
         .Name = "--list-authors",
         .Help = "write the authors as authormap.txt lines (user=mapped) to\n"
                 "standard output, or to --output FILE; writes no dump",
         .Store = [](TRunOptions& o, V) { o.ListAuthors = true; },
+        .Rules = kListAuthorsRules,
     },
     TOptionInfo{
         .Name = "--help",
@@ -249,6 +309,46 @@ std::optional<TOptionText> ReadRunOptions(const std::vector<TOptionText>& given,
     option.Option->Store(options, *value);
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The text that `given` holds for `name`; none when it is not given.
+const TOptionText* GivenOption(const std::vector<TOptionText>& given, const char* name) {
+  for (const TOptionText& option : given) {
+    if (std::string_view(option.Option->Name) == name) return &option;
+  }
+  return nullptr;
+}
+
+// Whether the option of `own` (its text in `given`) breaks `rule`.
+bool Breaks(const TOptionRule& rule, const TOptionText& own,
+            const std::vector<TOptionText>& given) {
+  const TOptionText* other = rule.Other ? GivenOption(given, rule.Other) : &own;
+  const bool matched = other != nullptr && (rule.Value == nullptr || other->Text == rule.Value);
+  return matched != rule.Needs;
+}
+
+}  // namespace
+
+std::string RefusedCombination(const std::vector<TOptionText>& given) {
+  for (const TOptionInfo& option : kOptions) {
+    const TOptionText* own = GivenOption(given, option.Name);
+    if (own == nullptr) continue;
+    for (const TOptionRule& rule : option.Rules) {
+      if (Breaks(rule, *own, given)) return rule.Refusal;
+    }
+  }
+  return std::string();
+}
+
+bool OptionApplies(const TOptionInfo& option, const std::vector<TOptionText>& shown) {
+  const TOptionText own{&option, {}};
+  for (const TOptionRule& rule : option.Rules) {
+    // Only what the values shown refuse; a need may yet be met by what is not shown.
+    if (!rule.Needs && rule.Other && Breaks(rule, own, shown)) return false;
+  }
+  return true;
 }
 
 std::string OptionErrorText(const TOptionText& bad) {

@@ -44,6 +44,15 @@ struct TOptionValue {
   std::string Text;
 };
 
+// What an option needs of another, or cannot be given with; the refusal is the usage error's
+// text, the same on the command line and in the window.
+struct TOptionRule {
+  const char* Other = nullptr;  // "--format"; null: the option's own value
+  const char* Value = nullptr;  // the other's value that counts ("git"); null: any
+  bool Needs = false;           // refused without the other, not with it
+  const char* Refusal = "";
+};
+
 struct TOptionInfo {
   const char* Name;  // "--max-gap"
   TOptionKind Kind = TOptionKind::Flag;
@@ -61,6 +70,12 @@ struct TOptionInfo {
   const char* Help = "";  // the help's lines, '\n' between them
   void (*Store)(TRunOptions& options, const TOptionValue& value) = nullptr;
   bool EndsReading = false;  // what follows it on the command line is not read
+  std::span<const TOptionRule> Rules = {};
+  // A value may be given more than once, each one kept; any other is given once at most.
+  bool Repeatable = false;
+  // A file that the run writes under this name first and then renames into place, by what
+  // the name gains: ".new"; null when written in place or not a file.
+  const char* TemporarySuffix = nullptr;
 };
 
 // The default output file's name for a format: "project.svndump" or "project.fast-import".
@@ -86,6 +101,13 @@ std::optional<TOptionValue> ReadOptionValue(const TOptionInfo& option, const std
 // its option is returned, with `options` left part-filled.
 std::optional<TOptionText> ReadRunOptions(const std::vector<TOptionText>& given,
                                           TRunOptions& options);
+
+// The refusal of the first rule that `given` breaks, by the order of the options; empty when
+// they go together.
+std::string RefusedCombination(const std::vector<TOptionText>& given);
+// Whether `option` can be given with the values `shown` (a Choice's, say): false when one of
+// its rules refuses it with one of them. The window disables what cannot be given.
+bool OptionApplies(const TOptionInfo& option, const std::vector<TOptionText>& shown);
 
 // The command line's message for a bad value: "--max-gap needs ..., not '0'".
 std::string OptionErrorText(const TOptionText& bad);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/ClockText.h"
+#include "app/RunFiles.h"
 #include "fastimport/FastImport.h"
 #include "model/AuditFile.h"
 #include "model/ConversionState.h"
@@ -119,6 +120,26 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
   data_.Verbosity = options_.Verbosity;
   data_.Settings = options_.Settings;
   return std::nullopt;
+}
+
+std::string VarnelController::OptionsRefusal() const {
+  if (std::string refusal = RefusedCombination(taken_); !refusal.empty()) return refusal;
+  std::vector<TRunFile> files;
+  // Standard output is no file that another could be.
+  if (!options_.Settings.StandardOutput) {
+    std::string output = options_.Output.value_or(view_.OutputFileName());
+    if (output.empty()) {
+      // Before start-up has put the default in the view, as on the command line.
+      const std::string dir = options_.Temp.value_or(platform::TempDirectoryFromEnvironment(true));
+      if (!dir.empty())
+        output = platform::JoinPath(dir, DefaultOutputName(options_.Settings.Format));
+    }
+    if (!output.empty()) files.push_back({"--output", output});
+  }
+  if (options_.State) files.push_back({"--state", *options_.State});
+  if (!options_.Settings.AuditFile.empty())
+    files.push_back({"--audit", options_.Settings.AuditFile});
+  return SameFileRefusal(files);
 }
 
 TStartQuestion VarnelController::StartQuestion() const {

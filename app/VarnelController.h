@@ -82,6 +82,12 @@ class VarnelController {
   // text that failed is returned, for the front end to say so in its own words.
   std::optional<TOptionText> TakeRunOptions(const std::vector<TOptionText>& given);
   const TRunOptions& Options() const { return options_; }
+  // Why the options taken cannot run, as the command line's usage error and the window's
+  // message say it: options that cannot be given together (each option's Rules), or two files
+  // of the run that are one (the output, the state, the audit, and the names they are written
+  // to first); empty when they can. Nothing is touched. The output is --output, else the
+  // view's file, else the default one in --temp or the environment's temporary directory.
+  std::string OptionsRefusal() const;
   // The question Start asks about the options taken and the output file. An existing state
   // file asks only about the update: an update writes only what is new, and a run anew
   // rewrites the state, so neither continues a stopped dump.

@@ -14,11 +14,17 @@
 // "_".
 std::string GitRefName(const std::string& name);
 
+// The one branch of the stream, by its last part: refs/heads/main.
+inline constexpr const char* kGitBranchName = "main";
+
 // Gives each tag a ref name under refs/tags/ that no earlier tag of the stream holds, ignoring
 // letter case (refs are files on systems that ignore it): GitRefName of the dump's tag name,
-// with "-2", "-3", ... appended while an earlier tag holds it.
+// with "-2", "-3", ... appended while an earlier tag holds it. The branch's name counts as
+// held: git calls "main" ambiguous when both refs/heads/main and refs/tags/main exist, and
+// where refs are files that ignore letter case, so is a tag "Main".
 class TGitTagNames {
  public:
+  TGitTagNames() { names_.Hold(kGitBranchName); }
   std::string Take(const std::string& tagName) { return names_.Take(GitRefName(tagName)); }
   void Hold(const std::string& refName) { names_.Hold(refName); }
 

@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include <algorithm>
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParsedCommandLine result;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -14,6 +16,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const TOptionInfo* option = FindRunOption(name);
     if (option == nullptr) {
       result.error = "unknown option '" + arguments[i] + "'";
+      return result;
+    }
+    // A second value would silently replace the first; a flag twice is the flag.
+    if (option->Kind != TOptionKind::Flag && !option->Repeatable &&
+        std::any_of(result.given.begin(), result.given.end(),
+                    [&](const TOptionText& earlier) { return earlier.Option == option; })) {
+      result.error = "option " + name + " can be given only once";
       return result;
     }
     TOptionText taken{option, {}};

@@ -12,7 +12,8 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments after the program name. "--option value" and "--option=value" are
-// both accepted; --help and --version end the reading where they stand. Checking the values
+// both accepted; --help and --version end the reading where they stand. An option with a
+// value is given once, unless it is repeatable (--root). Checking the values
 // is the controller's (VarnelController::TakeRunOptions).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

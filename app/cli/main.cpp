@@ -3,7 +3,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/AuthorListFile.h"
 #include "app/ClientSession.h"
@@ -157,46 +156,8 @@ int main(int argc, char** argv) {
     return kFinished;
   }
   if (options.Roots.empty()) return UsageError("no root given: use --root ID or --browse");
-  if (options.ListAuthors) {
-    // The list would take the place of the dump that --resume is to continue; the others act
-    // on the dump's contents, of which the list has none.
-    const TRunSettings& s = options.Settings;
-    for (const auto& [given, name] :
-         {std::pair{s.Resume, "--resume"}, std::pair{s.Verify, "--verify"},
-          std::pair{s.Checksums, "--checksums"}, std::pair{!s.AuditFile.empty(), "--audit"}}) {
-      if (given) {
-        return UsageError(std::string("--list-authors writes no dump and cannot be given with ") +
-                          name);
-      }
-    }
-  }
-  if (options.Settings.Resume && options.Settings.Format == TOutputFormat::GitFastImport) {
-    return UsageError("--resume continues a dump and cannot be given with --format git");
-  }
-  if (options.Settings.Checksums && options.Settings.Format == TOutputFormat::GitFastImport) {
-    // Git sums every object itself as it imports it.
-    return UsageError(
-        "--checksums gives a dump's texts their digests and cannot be given with "
-        "--format git");
-  }
-  if (options.Settings.Resume && options.Settings.StandardOutput) {
-    // What was written to a pipe cannot be read back.
-    return UsageError("--resume continues a file and cannot be given with --output -");
-  }
-  if (options.Settings.Update && !options.State) {
-    return UsageError("--update continues the run that a state file recorded: give --state FILE");
-  }
-  if (options.Settings.Update && options.Settings.Resume) {
-    return UsageError("--update appends to a finished run and cannot be given with --resume");
-  }
-  if (options.State && options.Settings.StandardOutput) {
-    // Nothing confirms that a stream written to a pipe reached its repository.
-    return UsageError(
-        "--state records what the output file holds and cannot be given with "
-        "--output -");
-  }
-  if (options.State && options.ListAuthors) {
-    return UsageError("--list-authors writes no dump and cannot be given with --state");
+  if (const std::string refusal = controller.OptionsRefusal(); !refusal.empty()) {
+    return UsageError(refusal);
   }
   platform::UseUtf8Console();
   return Run(controller, view, mappings);

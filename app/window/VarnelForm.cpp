@@ -537,6 +537,8 @@ bool TVarnelForm::TakeRunOptions() {
   for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
     const TOptionControl& control = kOptionControls[i];
     HWND window = options_[i].Control;
+    // What the format shown refuses is left out, not refused: the user cannot change it.
+    if (!OptionControlApplies(i)) continue;
     switch (control.Kind) {
       case TOptionControlKind::Edit:
       case TOptionControlKind::File:
@@ -561,6 +563,10 @@ bool TVarnelForm::TakeRunOptions() {
     ShowError(EditErrorText(kOptionControls[i].Caption, *bad->Option,
                             GetWindowTextUtf8(options_[i].Control)));
     SetFocus(options_[i].Control);
+    return false;
+  }
+  if (const std::string refusal = controller_.OptionsRefusal(); !refusal.empty()) {
+    ShowError(refusal);
     return false;
   }
 
@@ -619,6 +625,25 @@ std::string TVarnelForm::ChosenValue(std::size_t option) const {
 
 void TVarnelForm::OptionChoiceChanged(std::size_t option) {
   controller_.OptionShown({&OptionOf(kOptionControls[option]), ChosenValue(option)});
+  EnableOptionControls(!controller_.Running());
+}
+
+bool TVarnelForm::OptionControlApplies(std::size_t option) const {
+  std::vector<TOptionText> shown;
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    if (kOptionControls[i].Kind == TOptionControlKind::Choice) {
+      shown.push_back({&OptionOf(kOptionControls[i]), ChosenValue(i)});
+    }
+  }
+  return OptionApplies(OptionOf(kOptionControls[option]), shown);
+}
+
+void TVarnelForm::EnableOptionControls(bool enabled) {
+  for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+    const bool applies = enabled && OptionControlApplies(i);
+    EnableIfChanged(options_[i].Control, applies);
+    if (options_[i].Button) EnableIfChanged(options_[i].Button, applies);
+  }
 }
 
 void TVarnelForm::OptionBrowseClick(std::size_t option) {
@@ -737,10 +762,7 @@ void TVarnelForm::SetRunControlsEnabled(bool enabled) {
   EnableWindow(buttonSelectRootID_, enabled);
   EnableWindow(listBoxRootIDs_, enabled);
   EnableWindow(editOutputFilename_, enabled);
-  for (const OptionWindows& option : options_) {
-    EnableWindow(option.Control, enabled);
-    if (option.Button) EnableWindow(option.Button, enabled);
-  }
+  EnableOptionControls(enabled);
   EnableWindow(buttonListAuthors_, enabled && ActionStartConversionUpdate());
   // The run's progress shows in the caption until the run ends.
   if (!enabled) {

@@ -82,6 +82,11 @@ class TVarnelForm final : public VarnelView {
   // The value of the option that the drop-down list of kOptionControls[option] shows.
   std::string ChosenValue(std::size_t option) const;
   void OptionChoiceChanged(std::size_t option);
+  // Whether kOptionControls[option] can be given with the values the drop-down lists show;
+  // one that cannot is disabled and not read back.
+  bool OptionControlApplies(std::size_t option) const;
+  // Enables the option controls that apply, disables the rest; all of them during a run.
+  void EnableOptionControls(bool enabled);
   // A file field's "..." button: the save-file dialog, starting from the field's text.
   void OptionBrowseClick(std::size_t option);
   // The run options of the controls to the controller, which checks them and fills the

@@ -107,6 +107,26 @@ if(NOT before STREQUAL after)
 endif()
 check(2 stderr "--list-authors writes no dump and cannot be given with --audit" --root 1
       --list-authors --audit audit.tsv)
+# Two files of a run that are one, and what is given twice, are refused before the loading:
+# nothing is made.
+check(2 stderr "--output and --state name the same file: same.svndump\r?\nTry 'varnel-cli --help'"
+      --root 1 --output same.svndump --state same.svndump)
+check(2 stderr "--output names the file that --state is written to first: same.state.new" --root 1
+      --output same.state.new --state same.state)
+check(2 stderr "--audit writes a file, not a stream, and cannot be -" --root 1 --audit -)
+check(2 stderr "option --output can be given only once" --root 1 --output a.svndump
+      --output same.svndump)
+foreach(made same.svndump same.state.new a.svndump)
+  if(EXISTS "${WORK}/${made}")
+    message(SEND_ERROR "a refused run made ${made}")
+  endif()
+endforeach()
+if(NOT WINDOWS)
+  # A link is the file it leads to.
+  file(CREATE_LINK "${WORK}/cut.svndump" "${WORK}/link.svndump" SYMBOLIC)
+  check(2 stderr "--output and --audit name the same file: cut.svndump" --root 1
+        --output cut.svndump --audit link.svndump)
+endif()
 file(WRITE "${WORK}/foreign.svndump" "not a dump\n")
 check(1 stdout "Cannot continue .*foreign.svndump: it is not a dump" --root 1 --resume
       --output foreign.svndump)

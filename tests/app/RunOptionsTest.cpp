@@ -12,6 +12,7 @@
 #include "app/VarnelController.h"
 #include "app/cli/CommandLine.h"
 #include "app/window/OptionControls.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 namespace {
@@ -96,6 +97,15 @@ TEST(RunOptionsTest, TheCommandLineIsReadByTheOptionsNamesAndKinds) {
       {{"--root"}, {}, "option --root needs a value"},
       {{"--root", "1", "--bogus"}, {}, "unknown option '--bogus'"},
       {{"root"}, {}, "unknown option 'root'"},
+      // One value an option: a second would silently win. Repeatable ones and flags may repeat.
+      {{"--output", "a", "--output=b"}, {}, "option --output can be given only once"},
+      {{"--max-gap=1", "--root", "1", "--max-gap", "1"},
+       {},
+       "option --max-gap can be given only once"},
+      {{"--audit", "a", "--audit", "a"}, {}, "option --audit can be given only once"},
+      {{"--root", "1", "--root", "2", "--browse", "--browse", "--verify", "--verify"},
+       {"--root=1", "--root=2", "--browse=", "--browse=", "--verify=", "--verify="},
+       ""},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments.front());
@@ -228,6 +238,93 @@ TEST(RunOptionsTest, TheControllerTakesTheOptionsWholeOrNotAtAll) {
   EXPECT_FALSE(controller.Data().Settings.RootFolders);
   EXPECT_TRUE(controller.Data().Settings.Resume);
   EXPECT_TRUE(controller.Options().Roots.empty());
+}
+
+// What cannot run together is refused before anything is touched, by the controller that
+// both front ends ask, in the words of the command line's usage error.
+TEST(RunOptionsTest, TheControllerRefusesWhatCannotRunTogether) {
+#ifdef _WIN32
+  constexpr bool kIgnoresCase = true;
+#else
+  constexpr bool kIgnoresCase = false;
+#endif
+  const std::string defaultStream = platform::JoinPath("tmp", "project.fast-import");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refusal;  // empty: they run together
+  };
+  const std::vector<Case> cases = {
+      {{"--format", "git", "--resume"},
+       "--resume continues a dump and cannot be given with --format git"},
+      {{"--checksums", "--format", "git"},
+       "--checksums gives a dump's texts their digests and cannot be given with --format git"},
+      {{"--resume", "--output", "-"},
+       "--resume continues a file and cannot be given with --output -"},
+      {{"--update"}, "--update continues the run that a state file recorded: give --state FILE"},
+      {{"--update", "--state", "s", "--resume"},
+       "--update appends to a finished run and cannot be given with --resume"},
+      {{"--output", "-", "--state", "s"},
+       "--state records what the output file holds and cannot be given with --output -"},
+      {{"--list-authors", "--resume"},
+       "--list-authors writes no dump and cannot be given with --resume"},
+      {{"--verify", "--list-authors"},
+       "--list-authors writes no dump and cannot be given with --verify"},
+      {{"--list-authors", "--checksums"},
+       "--list-authors writes no dump and cannot be given with --checksums"},
+      {{"--list-authors", "--audit", "a"},
+       "--list-authors writes no dump and cannot be given with --audit"},
+      {{"--list-authors", "--state", "s"},
+       "--list-authors writes no dump and cannot be given with --state"},
+      {{"--audit", "-"}, "--audit writes a file, not a stream, and cannot be -"},
+      // The files of a run, and the names the state and the audit are written to first.
+      {{"--output", "F", "--state", "F"}, "--output and --state name the same file: F"},
+      {{"--audit", "F", "--output", "F"}, "--output and --audit name the same file: F"},
+      {{"--audit", "S", "--state", "S"}, "--state and --audit name the same file: S"},
+      {{"--output", "S.new", "--state", "S"},
+       "--output names the file that --state is written to first: S.new"},
+      {{"--output", "A.tmp", "--audit", "A"},
+       "--output names the file that --audit is written to first: A.tmp"},
+      {{"--audit", "A", "--state", "A.tmp"},
+       "--state names the file that --audit is written to first: A.tmp"},
+      {{"--output", "sub/../F", "--state", "./F"},
+       "--output and --state name the same file: sub/../F"},
+      {{"--output", "f", "--audit", "F"},
+       kIgnoresCase ? "--output and --audit name the same file: f" : ""},
+      // The default output, where no --output is given.
+      {{"--temp", "tmp", "--format", "git", "--state", defaultStream},
+       "--output and --state name the same file: " + defaultStream},
+      // What goes together.
+      {{"--output", "-", "--audit", "a.tsv"}, ""},
+      {{"--output", "F.new", "--audit", "F", "--state", "S"}, ""},
+      {{"--format", "git", "--state", "s", "--update", "--verify"}, ""},
+      {{"--format", "svn", "--checksums", "--resume", "--state", "s"}, ""},
+      {{"--list-authors", "--output", "-"}, ""},
+  };
+  NullView view;
+  TMappings mappings;
+  VarnelController controller(view, mappings);
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(controller.TakeRunOptions(parsed.given), std::nullopt);
+    EXPECT_EQ(controller.OptionsRefusal(), c.refusal);
+  }
+}
+
+// The window disables what the format shown refuses; a need is met or not by what it
+// does not show, so it disables nothing.
+TEST(RunOptionsTest, WhatAppliesToTheValuesShown) {
+  const std::vector<TOptionText> git = {{FindRunOption("--format"), "git"}};
+  const std::vector<TOptionText> svn = {{FindRunOption("--format"), "svn"}};
+  EXPECT_FALSE(OptionApplies(Option("--checksums"), git));
+  EXPECT_TRUE(OptionApplies(Option("--checksums"), svn));
+  EXPECT_FALSE(OptionApplies(Option("--resume"), git));
+  EXPECT_TRUE(OptionApplies(Option("--update"), git));
+  EXPECT_TRUE(OptionApplies(Option("--audit"), git));
+  EXPECT_TRUE(OptionApplies(Option("--verify"), git));
 }
 
 }  // namespace

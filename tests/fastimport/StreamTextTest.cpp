@@ -47,6 +47,16 @@ TEST(GitRefName, TagNamesAreUnique) {
   EXPECT_EQ(names.Take("v1"), "v1");
 }
 
+// A tag named like the branch would make "main" ambiguous to git; so would "Main" where refs
+// are files that ignore letter case.
+TEST(GitRefName, TagNamesLeaveTheBranchsName) {
+  TGitTagNames names;
+  EXPECT_EQ(names.Take("main"), "main-2");
+  EXPECT_EQ(names.Take("Main"), "Main-3");
+  EXPECT_EQ(names.Take("main-2"), "main-2-2");
+  EXPECT_EQ(names.Take("mainline"), "mainline");
+}
+
 TEST(QuotedPath, OnlyPathsThatNeedItAreQuoted) {
   const std::vector<Case> cases = {
       {"src/main.c", "src/main.c"},

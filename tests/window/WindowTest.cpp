@@ -40,6 +40,7 @@ constexpr int kLabelMaxGap = OptionLabelId(OptionControlIndex("--max-gap"));
 constexpr int kCheckRootFolders = OptionControlIdOf("--root-folders");
 constexpr int kListFormat = OptionControlIdOf("--format");
 constexpr int kLabelFormat = OptionLabelId(OptionControlIndex("--format"));
+constexpr int kCheckChecksums = OptionControlIdOf("--checksums");
 constexpr int kEditState = OptionControlIdOf("--state");
 constexpr int kButtonState = OptionButtonId(OptionControlIndex("--state"));
 
@@ -784,6 +785,41 @@ TEST_F(WindowTest, ChoosingGitMakesTheDefaultOutputAStreamAndTheRunWritesOne) {
   EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
   EXPECT_EQ(testing_support::ReadFile(stream).rfind("feature done\n", 0), 0u);
   EXPECT_FALSE(platform::FileExists(dump));
+}
+
+// What the format refuses cannot be chosen with it, and a check the user made stays for when
+// it applies again.
+TEST_F(WindowTest, GitDisablesChecksumsAndTheRunLeavesThemOut) {
+  OpenForm();
+  AddRoot("1");
+  SetOutputFile(OutputFile());
+  Click(kCheckChecksums);
+  Choose(kListFormat, 1);
+  EXPECT_FALSE(Enabled(kCheckChecksums));
+  RunConversion();
+  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_EQ(LogLines().back(), "Conversion finished successfully");
+  EXPECT_FALSE(form_->Controller().Options().Settings.Checksums);
+  EXPECT_FALSE(Enabled(kCheckChecksums));  // not enabled again after the run
+  Choose(kListFormat, 0);
+  EXPECT_TRUE(Enabled(kCheckChecksums));
+  EXPECT_EQ(SendMessageW(Item(kCheckChecksums), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// Two files of a run that are one are refused as the command line refuses them, before a run.
+TEST_F(WindowTest, AStateFileThatIsTheOutputIsRefusedWithoutARun) {
+  OpenForm();
+  AddRoot("1");
+  SetOutputFile(OutputFile());
+  // Windows ignores letter case in file names.
+  SetWindowTextUtf8(Item(kEditState), testing_support::Join(scratch_.Path(), "OUT.svndump"));
+  RunConversion();
+  ASSERT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_EQ(boxes_.texts[0], "--output and --state name the same file: " + OutputFile());
+  boxes_.texts.clear();
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"RootID=1"});  // no run cleared the log
+  EXPECT_FALSE(platform::FileExists(OutputFile()));
+  ExpectIdleControls();
 }
 
 TEST_F(WindowTest, AnInvalidMaxGapIsRefusedWithoutARun) {
