@@ -10,4 +10,5 @@ void TCallbackData::ClearRecords() {
   FileRevisions.clear();
   Files.clear();
   Folders.clear();
+  HeldDateNotes.clear();
 }

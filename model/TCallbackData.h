@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/AddedPaths.h"
@@ -72,6 +73,9 @@ struct TCallbackData {
   // Set by a finished run that recorded its state: whether that differs from the state it
   // continued. A state file that would be written again as it stands is left alone.
   bool StateChanged = false;
+  // In an update: the loader's lines of revisions dated before their predecessors, by the
+  // predecessor's ID, held until the update knows which of those it converted earlier.
+  std::vector<std::pair<std::uint32_t, std::string>> HeldDateNotes;
   // The check of each check-out's content and the audit's findings; made anew by the plan.
   TContentCheck Check;
   // With Settings.RootFolders: the trunk folder of each root, parallel to RootIDs; set by the
