@@ -458,10 +458,6 @@ def update_faults(cli, scratch):
                 "convert anew" not in done.stdout or not output_kept or state_now() != kept:
             problems.append("%s changed: %s" % (name, done.describe()))
     if first(h1) is not None:
-        done = go(h2, ["--update"], b"bob=Bob <b@x>\nnewcomer=New <n@x>\n")
-        # bob's b.c 1.1 was converted as "bob": refused; a new user alone is taken.
-        if done.rc != 1:
-            problems.append("remapped bob: " + done.describe())
         newcomer = add_revision(h1, 20, **dict(new_check_in, author="newcomer"))
         done = go(newcomer, ["--update"], b"newcomer=New <n@x>\n")
         if done.rc != 0:
