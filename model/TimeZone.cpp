@@ -80,9 +80,10 @@ std::optional<TTimeZone> TTimeZone::Find(std::string_view name, std::string& err
     if (const char* near = ZoneEndingIn(name)) error += "; did you mean " + std::string(near) + "?";
     return std::nullopt;
   }
-  // The UTC zone of the table converts nothing either.
-  if (std::string_view(zone->Name) == kUtcName) return TTimeZone();
-  return TTimeZone(zone->Name, &zone_table::kRules[zone->Rules]);
+  const TRules& rules = zone_table::kRules[zone->Rules];
+  // A zone on UTC all along (Etc/UTC, Africa/Abidjan) converts nothing either.
+  if (rules.Count == 0 && rules.InitialOffset == 0) return TTimeZone(zone->Name, nullptr);
+  return TTimeZone(zone->Name, &rules);
 }
 
 TZonedTime TTimeZone::FromLocal(TPackedTime time) const {

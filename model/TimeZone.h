@@ -49,6 +49,8 @@ class TTimeZone {
   // The IANA name the zone was found under ("Europe/Berlin" for "W. Europe Standard Time" or
   // for "local" on a machine in Berlin), or "UTC".
   const std::string& Name() const { return name_; }
+  // True for UTC and for zones on UTC all the years a packed time holds (Etc/UTC): local
+  // times are their digits as stored.
   bool IsUtc() const { return rules_ == nullptr; }
 
   // The local time's instant. Throws InvalidDateError when !time.IsCalendarTime().
