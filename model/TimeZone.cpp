@@ -69,15 +69,21 @@ std::optional<TTimeZone> TTimeZone::Find(std::string_view name, std::string& err
     }
   }
   if (zone == nullptr) {
-    const std::string quoted = "\"" + std::string(name) + "\"";
-    error = source.empty() ? "Unknown time zone " + quoted
-                           : "The time zone of this machine, " + quoted + " (from " + source +
-                                 "), is not known";
-    error +=
-        ": it is no IANA zone name (such as Europe/Berlin) or Windows zone name (such as W. "
-        "Europe Standard Time) of tzdata " +
-        std::string(zone_table::kTzdataVersion);
-    if (const char* near = ZoneEndingIn(name)) error += "; did you mean " + std::string(near) + "?";
+    // Appended piece by piece: MinGW's g++ 12 warns (-Wrestrict, wrongly) on a chain of +.
+    error = source.empty() ? "Unknown time zone \"" : "The time zone of this machine, \"";
+    error.append(name);
+    if (source.empty()) {
+      error.append("\"");
+    } else {
+      error.append("\" (from ").append(source).append("), is not known");
+    }
+    error.append(
+        ": it is no IANA zone name (such as Europe/Berlin) or Windows zone name (such "
+        "as W. Europe Standard Time) of tzdata ");
+    error.append(zone_table::kTzdataVersion);
+    if (const char* near = ZoneEndingIn(name)) {
+      error.append("; did you mean ").append(near).append("?");
+    }
     return std::nullopt;
   }
   const TRules& rules = zone_table::kRules[zone->Rules];

@@ -1,6 +1,6 @@
 #include "platform/LocalZone.h"
 
-#include <cwchar>
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -15,8 +15,9 @@ std::optional<TLocalZoneName> LocalZoneName(std::string& error) {
     return std::nullopt;
   }
   // The key name fills its array when it is as long as the registry allows, without a NUL.
-  std::string name = win32::Narrow(std::wstring_view(
-      zone.TimeZoneKeyName, std::wcsnlen(zone.TimeZoneKeyName, std::size(zone.TimeZoneKeyName))));
+  const wchar_t* key = zone.TimeZoneKeyName;
+  const wchar_t* end = std::find(key, key + std::size(zone.TimeZoneKeyName), L'\0');
+  std::string name = win32::Narrow(std::wstring_view(key, static_cast<std::size_t>(end - key)));
   if (name.empty()) {
     error = "cannot read the time zone of this machine: the system names no zone key";
     return std::nullopt;
