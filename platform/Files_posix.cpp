@@ -215,7 +215,8 @@ void RefuseAllButARegularFile(const struct stat& info, const std::string& path) 
 
 // One write to a pipe with SIGPIPE held back on this thread, so that a reader that has gone away
 // fails it with EPIPE instead of ending the program, whatever the program does with the
-// signal. The signal that the write raised is taken back before it is let through.
+// signal. The signal that the write raised (even a write that went through in part) is taken
+// back before it is let through.
 ssize_t WriteToPipe(int fd, const char* data, std::size_t size) {
   sigset_t pipeSignal, before, pending;
   sigemptyset(&pipeSignal);
@@ -225,7 +226,7 @@ ssize_t WriteToPipe(int fd, const char* data, std::size_t size) {
   const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
   const ssize_t written = write(fd, data, size);
   const int error = errno;
-  if (written < 0 && error == EPIPE && !wasPending) {
+  if (!wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
     const timespec now{};
     while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
     }
