@@ -145,8 +145,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
   // The program's own path, quoted whole (the first argument has no escapes); the system is
   // given the path too, so that it searches nothing and no part of it is read as a command.
-  std::string commandLine = "\"" + win32::Narrow(path) + "\"";
-  for (const std::string& argument : arguments) commandLine += " " + QuoteWindowsArgument(argument);
+  std::string commandLine(1, '"');
+  commandLine.append(win32::Narrow(path)).push_back('"');
+  for (const std::string& argument : arguments) {
+    commandLine.push_back(' ');
+    commandLine.append(QuoteWindowsArgument(argument));
+  }
   std::wstring wideCommandLine = win32::Widen(commandLine);
 
   STARTUPINFOW startup{};
