@@ -33,6 +33,10 @@ struct TRunSettings {
   bool Update = false;
 };
 
+namespace platform {
+class ChildProcess;
+}
+
 struct TRunContext {
   Host* host = &NullHost::Instance();  // log pane, progress bar, message pump; never null
   std::int32_t Verbosity = 1;
@@ -44,4 +48,6 @@ struct TRunContext {
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.
   std::string TempDir;
+  // With --into: the repository's loader, whose input the output is; null otherwise.
+  platform::ChildProcess* Loader = nullptr;
 };
