@@ -36,6 +36,8 @@ struct TRunSettings {
   std::string AuditFile;
   // Append only what is new since the conversion that the state file recorded.
   bool Update = false;
+  // Client sessions that check out at once: the run's own and Jobs - 1 worker processes.
+  std::int32_t Jobs = 1;
 };
 
 // What a run wrote, for its closing summary.
@@ -78,6 +80,9 @@ struct TCallbackData {
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.
   std::string TempDir;
+  // How to start a check-out worker (CheckOutPool.h): the program's full path and its
+  // arguments, set by the front end; empty, and the run checks out with its own session alone.
+  std::vector<std::string> WorkerCommand;
 
   // Destroys every record: labels, file revisions, files, folders, in that order.
   void ClearRecords();
