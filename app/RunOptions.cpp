@@ -149,6 +149,18 @@ const std::array kOptions = {
         .Store = [](TRunOptions& o, V v) { o.Settings.AuditFile = v.Text; },
     },
     TOptionInfo{
+        .Name = "--jobs",
+        .Kind = TOptionKind::Number,
+        .ValueName = "N",
+        .Minimum = 1,
+        .Maximum = 64,
+        .Requirement = "a number of sessions from 1 to 64",
+        .DefaultText = "1",
+        .Help = "check out through N client sessions at once: N - 1 more\n"
+                "logins of the same user on the server (default: {default})",
+        .Store = [](TRunOptions& o, V v) { o.Settings.Jobs = static_cast<std::int32_t>(v.Number); },
+    },
+    TOptionInfo{
         .Name = "--list-authors",
         .Help = "write the authors as authormap.txt lines (user=mapped) to\n"
                 "standard output, or to --output FILE; writes no dump",

@@ -32,6 +32,7 @@ inline constexpr std::array kOptionControls = {
     TOptionControl{"Format", TOptionControlKind::Choice, "--format",
                    "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
+    TOptionControl{"Sessions", TOptionControlKind::Edit, "--jobs", nullptr, 30},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
     TOptionControl{"Verify", TOptionControlKind::Check, "--verify"},
     TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
