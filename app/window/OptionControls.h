@@ -32,12 +32,12 @@ inline constexpr std::array kOptionControls = {
     TOptionControl{"Format", TOptionControlKind::Choice, "--format",
                    "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
-    TOptionControl{"Sessions", TOptionControlKind::Edit, "--jobs", nullptr, 30},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
     TOptionControl{"Verify", TOptionControlKind::Check, "--verify"},
     TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
     TOptionControl{"Audit file", TOptionControlKind::File, "--audit", nullptr, 160},
     TOptionControl{"State file", TOptionControlKind::File, "--state", nullptr, 160, true},
+    TOptionControl{"Sessions", TOptionControlKind::Edit, "--jobs", nullptr, 30},
 };
 
 // Their child-window IDs follow kFirstOptionControl in table order, three each: the control,
