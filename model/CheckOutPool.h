@@ -27,8 +27,9 @@ struct TReadyCheckOut {
 
 class TCheckOutPool {
  public:
-  // How many check-outs each worker is given at once: one under way, one waiting in its pipe.
-  static constexpr std::size_t kWorkerDepth = 2;
+  // How many check-outs each worker is given at once: one under way, the rest waiting in its
+  // pipe, enough to keep it busy while the run's own session makes a round trip of its own.
+  static constexpr std::size_t kWorkerDepth = 4;
   // The look-ahead, by count per session and by the bytes (as the client reports them) of the
   // check-outs handed out and not yet taken.
   static constexpr std::size_t kAheadPerSession = 4;
