@@ -167,10 +167,10 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "REPO",
         .Requirement = "a repository folder",
-        .Help = "write straight into the repository REPO through its own loader\n"
-                "(svnadmin load, git fast-import), found on PATH, instead of an\n"
-                "output file; made when it does not exist, refused when a\n"
-                "first run finds it not empty; the run succeeds only when the\n"
+        .Help = "write straight into the repository REPO through its loader\n"
+                "(svnadmin load, git fast-import, found on PATH), not a\n"
+                "file; made when it does not exist, refused when a first\n"
+                "run finds it not empty; the run succeeds only when the\n"
                 "loader does, and only then is --state written",
         .Store = [](TRunOptions& o, V v) { o.Into = v.Text; },
         .Rules = kIntoRules,
@@ -227,6 +227,18 @@ const std::array kOptions = {
         .Store = [](TRunOptions& o, V v) { o.Settings.AuditFile = v.Text; },
         .Rules = kAuditRules,
         .TemporarySuffix = ".tmp",
+    },
+    TOptionInfo{
+        .Name = "--jobs",
+        .Kind = TOptionKind::Number,
+        .ValueName = "N",
+        .Minimum = 1,
+        .Maximum = 64,
+        .Requirement = "a number of sessions from 1 to 64",
+        .DefaultText = "1",
+        .Help = "check out through N client sessions at once: N - 1 more\n"
+                "logins of the same user on the server (default: {default})",
+        .Store = [](TRunOptions& o, V v) { o.Settings.Jobs = static_cast<std::int32_t>(v.Number); },
     },
     TOptionInfo{
         .Name = "--list-authors",

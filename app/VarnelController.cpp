@@ -5,6 +5,7 @@
 
 #include "app/ClockText.h"
 #include "app/RunFiles.h"
+#include "app/WorkerMode.h"
 #include "fastimport/FastImport.h"
 #include "model/AuditFile.h"
 #include "model/ConversionState.h"
@@ -41,6 +42,8 @@ std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::
 VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
   data_.host = &view_;
   data_.Mappings = &mappings;
+  // Both programs, the window too, serve as their own check-out workers.
+  data_.WorkerCommand = WorkerCommand();
 }
 
 VarnelController::~VarnelController() = default;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/CheckOut.h"
+#include "model/CheckOutPool.h"
 #include "model/ContentCheck.h"
 #include "model/ConversionState.h"
 #include "model/Ordering.h"
@@ -20,8 +21,8 @@ namespace {
 class TConversionRun {
  public:
   TConversionRun(TCallbackData& data, TOutputWriter& writer, const TConversionPlan& plan,
-                 TCheckOutArea* area)
-      : data_(data), writer_(writer), plan_(plan), area_(area) {}
+                 TCheckOutArea* area, TCheckOutPool* pool)
+      : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool) {}
 
   // The planned revisions in steps: the tags that come before a group, then the group. An
   // abort, seen at the message pump after a group, ends the output after that whole revision.
@@ -83,7 +84,7 @@ class TConversionRun {
     writer_.BeginRevision(group);
     TCheckOutRecord record;
     for (int position = group.First; position <= group.Last; ++position) {
-      if (!FileRevision(*data_.FileRevisions[static_cast<std::size_t>(position)], record)) {
+      if (!FileRevision(position, record)) {
         writer_.RevisionFailed(group);
         return false;
       }
@@ -97,7 +98,9 @@ class TConversionRun {
   // check-out, even when it then leaves nothing), the revision checked out, and each file that
   // the check-out left written. False, after the level-0 line, when the file is not among the
   // files or the check-out failed.
-  bool FileRevision(const TTCFileRevisionRecord& revision, TCheckOutRecord& record) {
+  bool FileRevision(int position, TCheckOutRecord& record) {
+    const TTCFileRevisionRecord& revision =
+        *data_.FileRevisions[static_cast<std::size_t>(position)];
     const TTCFileRecord* file = FindFileByID(data_.Files, revision.ParentID);
     if (file == nullptr) {
       LogLine(data_, 0,
@@ -109,8 +112,22 @@ class TConversionRun {
         data_, file->ParentID, [&](const std::string& nodePath) { writer_.Folder(nodePath); });
     if (writer_.TakeKept(revision, *file, dirPath)) return true;
 
-    TFileCheckOut checkOut(data_, *area_);
-    if (!checkOut.Run(revision, *file, record)) {
+    // What is compared with a continued output is checked out only as it is asked for.
+    std::optional<TReadyCheckOut> ready;
+    if (pool_ != nullptr) ready = pool_->Take(position, !writer_.Comparing());
+    const bool taken = CheckOutAndTake(revision, file, dirPath, record, ready ? &*ready : nullptr);
+    if (ready) pool_->Return(std::move(ready->Area));
+    return taken;
+  }
+
+  // The check-out of one file revision, here or (`ready`) done ahead, and its products taken.
+  bool CheckOutAndTake(const TTCFileRevisionRecord& revision, const TTCFileRecord* file,
+                       const std::string& dirPath, TCheckOutRecord& record,
+                       const TReadyCheckOut* ready) {
+    TFileCheckOut checkOut(data_, ready ? *ready->Area : *area_);
+    const bool ran = ready ? checkOut.Run(revision, *file, ready->Answer)
+                           : checkOut.Run(revision, *file, record);
+    if (!ran) {
       data_.Check.Note(revision, TRevisionOutcome::CheckOutFailed);
       return false;
     }
@@ -170,9 +187,21 @@ class TConversionRun {
   TOutputWriter& writer_;
   const TConversionPlan& plan_;
   TCheckOutArea* area_;
+  TCheckOutPool* pool_;  // null with one session
   TWrittenCount written_;
   std::map<std::int32_t, std::string> tagNames_;
 };
+
+// The positions of the file revisions in the order the walk takes them.
+std::vector<int> PlannedOrder(const TConversionPlan& plan) {
+  std::vector<int> order;
+  for (const TPlannedRevision& planned : plan.Revisions()) {
+    for (int position = planned.First; position <= planned.Last; ++position) {
+      order.push_back(position);
+    }
+  }
+  return order;
+}
 
 // How every run ends a walk that ran its course (`walked` false: one that could not): true
 // when it did, every check-out left its file and agreed with the client. Only such a run, not
@@ -209,6 +238,11 @@ bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState*
   // Without file revisions there is no trunk to tag and nothing to walk, unless an update
   // finds new labels.
   const bool walks = !data.FileRevisions.empty() || continued != nullptr;
+  // Further sessions check out ahead, in workers of their own, before the output is opened.
+  std::optional<TCheckOutPool> pool;
+  if (area && data.Settings.Jobs > 1 && !data.WorkerCommand.empty()) {
+    pool.emplace(data, *area, PlannedOrder(plan), data.Settings.Jobs - 1);
+  }
   std::optional<TConversionRun> run;
   const auto settle = [&] {
     if (run) run->CountWritten();
@@ -219,7 +253,8 @@ bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState*
     writer.Begin(plan, walks, continued);
     bool walked = true;
     if (walks) {
-      walked = run.emplace(data, writer, plan, area ? &*area : nullptr).Walk();
+      walked =
+          run.emplace(data, writer, plan, area ? &*area : nullptr, pool ? &*pool : nullptr).Walk();
     } else {
       writer.End();
     }
