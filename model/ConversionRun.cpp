@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/CheckOut.h"
@@ -108,8 +110,7 @@ class TConversionRun {
                   " of revision ID " + std::to_string(revision.ID) + " is not among the files");
       return false;
     }
-    const std::string dirPath = AddFolderPath(
-        data_, file->ParentID, [&](const std::string& nodePath) { writer_.Folder(nodePath); });
+    const std::string& dirPath = FolderPath(file->ParentID);
     if (writer_.TakeKept(revision, *file, dirPath)) return true;
 
     // What is compared with a continued output is checked out only as it is asked for.
@@ -150,11 +151,44 @@ class TConversionRun {
     return true;
   }
 
+  // The path of a folder's files, its folders added through the writer where the trunk lacks
+  // them. Once added, a folder's path stays as it is: it is worked out once per folder, not per
+  // revision. A chain cut short is said again at each of its files, as it always was.
+  const std::string& FolderPath(std::uint32_t folderId) {
+    if (const auto known = folderPaths_.find(folderId); known != folderPaths_.end()) {
+      return known->second;
+    }
+    std::string path = AddFolderPath(
+        data_, folderId, [&](const std::string& nodePath) { writer_.Folder(nodePath); });
+    if (!FolderChainOf(data_, folderId).Cut.empty()) {
+      uncut_ = std::move(path);
+      return uncut_;
+    }
+    return folderPaths_.emplace(folderId, std::move(path)).first->second;
+  }
+
+  // Where a product goes (PlaceFileNode). The file itself, once its node is in the trunk, is
+  // changed there at every later revision: its place is kept by the file's ID rather than
+  // looked up again by its folded path.
+  TFileNodePlace Place(const TTCFileRecord& file, const std::string& nodeName,
+                       const std::string& dirPath) {
+    if (nodeName != file.Name) return PlaceFileNode(data_, dirPath, nodeName);
+    // Overlapping roots can give one file two folders.
+    if (const auto known = ownPlaces_.find(file.ID);
+        known != ownPlaces_.end() && known->second.first == dirPath) {
+      return known->second.second;
+    }
+    TFileNodePlace place = PlaceFileNode(data_, dirPath, nodeName);
+    ownPlaces_.insert_or_assign(file.ID,
+                                std::pair(dirPath, FindFileNodePlace(data_, dirPath, nodeName)));
+    return place;
+  }
+
   // Writes one product at its place and deletes its file; false when it could not be deleted.
   // `taken`, unless null, learns the path written, the size and the CRC-32 of the bytes copied.
   bool Take(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
             const TCheckedOutFile& product, const std::string& dirPath, TTakenProduct* taken) {
-    const TFileNodePlace place = PlaceFileNode(data_, dirPath, product.NodeName);
+    const TFileNodePlace place = Place(file, product.NodeName, dirPath);
     {
       platform::InputFile content(product.Path);
       const std::uint64_t size = content.Size();
@@ -190,6 +224,10 @@ class TConversionRun {
   TCheckOutPool* pool_;  // null with one session
   TWrittenCount written_;
   std::map<std::int32_t, std::string> tagNames_;
+  std::unordered_map<std::uint32_t, std::string> folderPaths_;  // by folder ID
+  std::string uncut_;  // the path of the last folder whose chain was cut
+  // By file ID: the folder's path and the place there.
+  std::unordered_map<std::uint32_t, std::pair<std::string, TFileNodePlace>> ownPlaces_;
 };
 
 // The positions of the file revisions in the order the walk takes them.
