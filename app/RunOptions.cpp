@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/RunOutput.h"
 #include "platform/Process.h"
 
 namespace {
@@ -119,8 +120,7 @@ const std::array kOptions = {
                 "same history, for git fast-import (default: {default})",
         .Store =
             [](TRunOptions& o, V v) {
-              o.Settings.Format =
-                  v.Text == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+              o.Settings.Format = FormatNamed(v.Text).value_or(TOutputFormat::SvnDump);
             },
     },
     TOptionInfo{
@@ -283,9 +283,7 @@ std::string ReplacedAll(std::string text, const std::string& what, const std::st
 
 std::span<const TOptionInfo> RunOptionTable() { return kOptions; }
 
-const char* DefaultOutputName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "project.fast-import" : "project.svndump";
-}
+const char* DefaultOutputName(TOutputFormat format) { return FormatNames(format).DefaultOutput; }
 
 std::vector<std::string> ChoiceTexts(const char* choices) {
   std::vector<std::string> texts;
