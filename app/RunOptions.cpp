@@ -128,7 +128,7 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "DIR",
         .Requirement = "a directory",
-        .DefaultText = platform::TempDirectoryRule(true),
+        .DefaultText = platform::TempDirectoryRule(platform::TTempLookup::WithSystemDefault),
         .Help = "the temporary directory for check-outs\n"
                 "(default: {default})",
         .Store = [](TRunOptions& o, V v) { o.Temp = v.Text; },

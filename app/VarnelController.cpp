@@ -55,7 +55,8 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   data_.RootIDs.clear();
   data_.RootTexts.clear();
 
-  const std::string dir = tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(false);
+  const std::string dir =
+      tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(platform::TTempLookup::TmpOrTemp);
   if (dir.empty()) throw std::runtime_error("Please set the TMP or TEMP environment variable.");
   SetTempDir(dir);
   defaultOutputFolder_ = data_.TempDir;
@@ -135,7 +136,8 @@ std::string VarnelController::OptionsRefusal() const {
     std::string output = options_.Output.value_or(view_.OutputFileName());
     if (output.empty()) {
       // Before start-up has put the default in the view, as on the command line.
-      const std::string dir = options_.Temp.value_or(platform::TempDirectoryFromEnvironment(true));
+      const std::string dir = options_.Temp.value_or(
+          platform::TempDirectoryFromEnvironment(platform::TTempLookup::WithSystemDefault));
       if (!dir.empty())
         output = platform::JoinPath(dir, DefaultOutputName(options_.Settings.Format));
     }

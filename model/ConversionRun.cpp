@@ -153,7 +153,8 @@ class TConversionRun {
 
   // The path of a folder's files, its folders added through the writer where the trunk lacks
   // them. Once added, a folder's path stays as it is: it is worked out once per folder, not per
-  // revision. A chain cut short is said again at each of its files, as it always was.
+  // revision. A chain cut short is said again at each of its files: the run goes on past it,
+  // and each file that it puts at the trunk's top is named by it.
   const std::string& FolderPath(std::uint32_t folderId) {
     if (const auto known = folderPaths_.find(folderId); known != folderPaths_.end()) {
       return known->second;
@@ -209,8 +210,8 @@ class TConversionRun {
     }
     std::string error;
     if (!platform::DeleteFileForced(product.Path, error)) {
-      // ### The line stands as it always was, without the system's reason in `error`: a
-      // check-out folder that cannot be removed in the end is named at level 0.
+      // ### Without the system's reason in `error`: scripts match this line as it stands, and
+      // a check-out folder that cannot be removed in the end is named at level 0 with it.
       LogLine(data_, 2, "Failed to delete " + product.Path);
       return false;
     }

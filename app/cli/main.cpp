@@ -103,7 +103,8 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
     // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
     // temporary directory serves.
     controller.FormCreate(options.Temp ? *options.Temp
-                                       : platform::TempDirectoryFromEnvironment(true));
+                                       : platform::TempDirectoryFromEnvironment(
+                                             platform::TTempLookup::WithSystemDefault));
     if (options.Output) view.SetOutputFileName(*options.Output);
 
     for (const TRootChoice& root : options.Roots) {
