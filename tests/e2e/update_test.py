@@ -586,12 +586,13 @@ def client_moves(cli, scratch):
     that the files at HEAD are a full run's, and the next update finds nothing new."""
     problems = []
     h1 = moved_history()
-    renamed = moved(h1, {13: {"name": "main.txt"}})
+    # A space in the old path: the stream's rename must quote it.
+    renamed = moved(h1, {13: {"name": "main file.txt"}})
     cases = [
         # name, the histories converted one after another, the last update's moves (old, new)
         # inside the trunk, a log of a revision without author that it writes
-        ("a file renamed without a new check-in", [h1, renamed], [("top.txt", "main.txt")],
-         "Moved in Team Coherence: top.txt -> main.txt"),
+        ("a file renamed without a new check-in", [h1, renamed], [("top.txt", "main file.txt")],
+         "Moved in Team Coherence: top.txt -> main file.txt"),
         ("a file moved to a new folder, then changed",
          [h1, moved(h1, {12: {"parent": 4}}, folders=[{"id": 4, "parent": 1, "name": "notes"}],
                     check_ins=[(12, "read me again\n")])],
@@ -605,8 +606,9 @@ def client_moves(cli, scratch):
                     check_ins=[(14, "new b\n"), (11, "c\n")])],
          [("src/b.c", "src/c.c")], "Moved in Team Coherence: src/b.c -> src/c.c"),
         ("a file moved by a second update",
-         [h1, renamed, moved(renamed, {13: {"parent": 3}})], [("main.txt", "doc/main.txt")],
-         "Moved in Team Coherence: main.txt -> doc/main.txt"),
+         [h1, renamed, moved(renamed, {13: {"parent": 3}})],
+         [("main file.txt", "doc/main file.txt")],
+         "Moved in Team Coherence: main file.txt -> doc/main file.txt"),
     ]
     for index, (name, histories, moves, log) in enumerate(cases):
         work = os.path.join(scratch, "moves-%d" % index)
