@@ -1,8 +1,10 @@
 #include "model/StateSettings.h"
 
 #include <array>
+#include <optional>
 
 #include "model/QuotedText.h"
+#include "model/RunOutput.h"
 
 namespace {
 
@@ -12,9 +14,7 @@ std::string IDList(const std::vector<std::uint32_t>& ids) {
   return text.empty() ? "none" : text;
 }
 
-const char* FormatName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "git" : "svn";
-}
+const char* FormatName(TOutputFormat format) { return FormatNames(format).Name; }
 
 const std::array<TStateSetting, 4> kSettings = {{
     {"roots",
@@ -34,9 +34,9 @@ const std::array<TStateSetting, 4> kSettings = {{
      [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
      [](TLineReader& line, TConversionState& s) {
        const std::string format = line.Text();
-       if (format != "svn" && format != "git")
-         throw StateFileError("unknown format " + QuotedText(format));
-       s.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+       const std::optional<TOutputFormat> named = FormatNamed(format);
+       if (!named) throw StateFileError("unknown format " + QuotedText(format));
+       s.Format = *named;
      },
      [](const TConversionState& was, const TConversionState& now) {
        if (was.Format == now.Format) return std::string();

@@ -8,6 +8,7 @@
 #include "app/ClientSession.h"
 #include "app/MappingFiles.h"
 #include "app/VarnelController.h"
+#include "app/WorkerMode.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ConsoleView.h"
 #include "platform/Console.h"
@@ -134,6 +135,7 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
 int main(int argc, char** argv) {
   platform::PrepareStandardStreams();
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+  if (arguments.size() == 2 && arguments[1] == kWorkerArgument) return RunWorkerMode();
   const ParsedCommandLine parsed = ParseCommandLine(
       arguments.empty() ? arguments
                         : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
