@@ -120,6 +120,8 @@ class TConversionRun {
     std::vector<std::string> gone;
     for (const TMadeMove& move : made) gone.push_back(move.From);
     data_.AddedPaths.Remove(gone);
+    // The places kept hold positions among the paths added, which the removal moved.
+    if (!gone.empty()) ownPlaces_.clear();
     return made;
   }
 
