@@ -145,8 +145,10 @@ void AppendLeftOutRevisionRow(std::string& out, TFilePaths& paths,
 void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label,
                     int leftOutBy = 0) {
   const TPlannedTag* tag = data.Check.TagOf(label);
+  const bool earlier = tag != nullptr && tag->Earlier;
   const bool written = tag != nullptr && label.Written;
   const std::string outcome = leftOutBy != 0                ? LeftOutText(leftOutBy)
+                              : earlier                     ? "converted earlier"
                               : written                     ? "written"
                               : tag && data.Settings.DryRun ? "planned"
                                                             : "not reached";
@@ -167,7 +169,7 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
   } else {
     row.Empty();
   }
-  if (tag) {
+  if (tag && tag->CopyFrom != 0) {
     row.Number(tag->CopyFrom);
   } else {
     row.Empty();

@@ -12,4 +12,5 @@ void TLoadedRecords::ClearRecords() {
   FileRevisions.clear();
   Files.clear();
   Folders.clear();
+  HeldDateNotes.clear();
 }
