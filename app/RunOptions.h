@@ -24,6 +24,8 @@ struct TRunOptions {
   std::optional<std::string> Temp;
   // The state file that a finished run writes and an update reads.
   std::optional<std::string> State;
+  // The rules file (Rules.h), read before the loading.
+  std::optional<std::string> Rules;
   int Verbosity = 1;
   TRunSettings Settings;  // what the loader and the dump writer read
   bool ListAuthors = false;

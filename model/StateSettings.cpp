@@ -1,8 +1,10 @@
 #include "model/StateSettings.h"
 
+#include <algorithm>
 #include <array>
 
 #include "model/QuotedText.h"
+#include "model/Rules.h"
 
 namespace {
 
@@ -16,7 +18,33 @@ const char* FormatName(TOutputFormat format) {
   return format == TOutputFormat::GitFastImport ? "git" : "svn";
 }
 
-const std::array<TStateSetting, 4> kSettings = {{
+// How two rules texts differ, by their first line that does: "line 3 was ..., not ...".
+std::string RulesDifference(const std::string& was, const std::string& now) {
+  if (was == now) return "";
+  if (was.empty()) return "it was written without --rules";
+  if (now.empty()) return "it was written with --rules";
+  std::size_t wasAt = 0;
+  std::size_t nowAt = 0;
+  for (int number = 1;; ++number) {
+    const std::size_t wasEnd = std::min(was.find('\n', wasAt), was.size());
+    const std::size_t nowEnd = std::min(now.find('\n', nowAt), now.size());
+    const std::string_view wasLine = std::string_view(was).substr(wasAt, wasEnd - wasAt);
+    const std::string_view nowLine = std::string_view(now).substr(nowAt, nowEnd - nowAt);
+    const bool wasOver = wasAt >= was.size();
+    const bool nowOver = nowAt >= now.size();
+    if (wasOver || nowOver || wasLine != nowLine) {
+      const auto shown = [](bool over, std::string_view line) {
+        return over ? std::string("no line") : QuotedText(std::string(line));
+      };
+      return "it was written with other rules: line " + std::to_string(number) + " was " +
+             shown(wasOver, wasLine) + ", now " + shown(nowOver, nowLine);
+    }
+    wasAt = wasEnd + 1;
+    nowAt = nowEnd + 1;
+  }
+}
+
+const std::array<TStateSetting, 5> kSettings = {{
     {"roots",
      [](const TConversionState& s, TStateLines& line) {
        for (std::uint32_t id : s.RootIDs) line.Number(id);
@@ -65,6 +93,16 @@ const std::array<TStateSetting, 4> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.RootFolders = data.Settings.RootFolders;
      }},
+    // The whole text in one field, its line ends escaped; none without rules.
+    {"rules", [](const TConversionState& s, TStateLines& line) { line.Text(s.Rules); },
+     [](TLineReader& line, TConversionState& s) { s.Rules = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return RulesDifference(was.Rules, now.Rules);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.Rules = data.Rules ? data.Rules->Text() : std::string();
+     },
+     [](const TConversionState& s) { return s.Rules.empty(); }},
 }};
 
 }  // namespace
