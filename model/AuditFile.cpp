@@ -164,7 +164,7 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
   } else {
     row.Empty();
   }
-  if (written) {
+  if (written || (tag && data.Settings.DryRun)) {
     row.Number(tag->Number);
   } else {
     row.Empty();
