@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "model/QuotedText.h"
 #include "model/Rules.h"
@@ -18,29 +19,37 @@ const char* FormatName(TOutputFormat format) {
   return format == TOutputFormat::GitFastImport ? "git" : "svn";
 }
 
-// How two rules texts differ, by their first line that does: "line 3 was ..., not ...".
+// How two rules texts differ, by their first line that does: "line 3 was ..., now ...".
 std::string RulesDifference(const std::string& was, const std::string& now) {
   if (was == now) return "";
   if (was.empty()) return "it was written without --rules";
   if (now.empty()) return "it was written with --rules";
+  // The line at `at` of `text`, or none past its end; `at` moves to the next line.
+  const auto nextLine = [](const std::string& text,
+                           std::size_t& at) -> std::optional<std::string_view> {
+    if (at >= text.size()) return std::nullopt;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    return line;
+  };
+  const auto shown = [](const std::optional<std::string_view>& line) {
+    return line ? QuotedText(*line) : std::string("no line");
+  };
   std::size_t wasAt = 0;
   std::size_t nowAt = 0;
   for (int number = 1;; ++number) {
-    const std::size_t wasEnd = std::min(was.find('\n', wasAt), was.size());
-    const std::size_t nowEnd = std::min(now.find('\n', nowAt), now.size());
-    const std::string_view wasLine = std::string_view(was).substr(wasAt, wasEnd - wasAt);
-    const std::string_view nowLine = std::string_view(now).substr(nowAt, nowEnd - nowAt);
-    const bool wasOver = wasAt >= was.size();
-    const bool nowOver = nowAt >= now.size();
-    if (wasOver || nowOver || wasLine != nowLine) {
-      const auto shown = [](bool over, std::string_view line) {
-        return over ? std::string("no line") : QuotedText(std::string(line));
-      };
-      return "it was written with other rules: line " + std::to_string(number) + " was " +
-             shown(wasOver, wasLine) + ", now " + shown(nowOver, nowLine);
+    const std::optional<std::string_view> wasLine = nextLine(was, wasAt);
+    const std::optional<std::string_view> nowLine = nextLine(now, nowAt);
+    if (!wasLine && !nowLine) {
+      // The same lines, one text ending its last with a line end and the other not.
+      return "it was written with other rules: a line end after line " +
+             std::to_string(number - 1) + " differs";
     }
-    wasAt = wasEnd + 1;
-    nowAt = nowEnd + 1;
+    if (wasLine != nowLine) {
+      return "it was written with other rules: line " + std::to_string(number) + " was " +
+             shown(wasLine) + ", now " + shown(nowLine);
+    }
   }
 }
 
