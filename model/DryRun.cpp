@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "model/ConversionState.h"
 #include "model/Mappings.h"
@@ -49,6 +50,7 @@ void DryRunConversion(TCallbackData& data, const TConversionState* continued) {
   std::int64_t fileRevisions = 0;
   std::uint64_t bytes = 0;
   const TFolderAdded noNode = [](const std::string&) {};
+  std::unordered_map<std::uint32_t, std::string> placed;  // by file ID
   for (const TPlannedRevision& planned : plan.Revisions()) {
     if (planned.IsTag()) {
       ++tags;
@@ -72,13 +74,21 @@ void DryRunConversion(TCallbackData& data, const TConversionState* continued) {
       const TTCFileRevisionRecord& revision =
           *data.FileRevisions[static_cast<std::size_t>(position)];
       bytes += static_cast<std::uint32_t>(revision.OriginalSize);
-      const TTCFileRecord* file = FindFileByID(data.Files, revision.ParentID);
-      if (file == nullptr) continue;
-      // The trunk's paths as the run adds them, so that a rename is found and said as it is.
-      const std::string dirPath = AddFolderPath(data, file->ParentID, noNode);
-      const TFileNodePlace place = PlaceFileNode(data, dirPath, file->Name);
-      data.Check.Planned(revision, place.Path);
-      LogLineWith(data, 2, [&] { return std::string(place.Added ? "  A " : "  M ") + place.Path; });
+      // Once added, a file keeps its path: each later revision changes it there.
+      const auto [known, isNew] = placed.try_emplace(revision.ParentID);
+      bool added = false;
+      if (isNew) {
+        const TTCFileRecord* file = FindFileByID(data.Files, revision.ParentID);
+        if (file == nullptr) continue;
+        // The trunk's paths as the run adds them, so that a rename is found and said as it is.
+        const std::string dirPath = AddFolderPath(data, file->ParentID, noNode);
+        const TFileNodePlace place = PlaceFileNode(data, dirPath, file->Name);
+        known->second = place.Path;
+        added = place.Added;
+      }
+      const std::string& path = known->second;
+      data.Check.Planned(revision, path);
+      LogLineWith(data, 2, [&] { return std::string(added ? "  A " : "  M ") + path; });
     }
     if (revisions % 256 == 0) data.host->ProcessMessages();
     if (data.Aborted) return;
