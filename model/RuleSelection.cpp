@@ -56,7 +56,8 @@ std::string TCPathOfFolder(const TCallbackData& data, std::uint32_t folderId) {
     if (folder->ParentID != folderId) continue;
     const std::string& path = folder->TCPath;
     const std::size_t slash = path.find_last_of('/', path.size() - (path.ends_with('/') ? 2 : 1));
-    if (slash != std::string::npos && slash > 0) return path.substr(0, slash);
+    // A folder right below the top ("$/Shop") has the top ("$/") for its parent.
+    if (slash != std::string::npos && slash > 0) return path.substr(0, slash == 1 ? 2 : slash);
   }
   for (std::size_t i = 0; i < data.RootIDs.size() && i < data.RootTexts.size(); ++i) {
     if (data.RootIDs[i] == folderId) return data.RootTexts[i];
