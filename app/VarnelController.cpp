@@ -5,16 +5,19 @@
 
 #include "app/ClockText.h"
 #include "app/RunFiles.h"
+#include "app/WorkerMode.h"
 #include "fastimport/FastImport.h"
 #include "model/AuditFile.h"
 #include "model/ConversionState.h"
 #include "model/DryRun.h"
+#include "model/IntoRepository.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
 #include "model/StateFileReading.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/RunLock.h"
 #include "svndump/Revisions.h"
 #include "tcclient/TCIntf.h"
 
@@ -41,6 +44,8 @@ std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::
 VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
   data_.host = &view_;
   data_.Mappings = &mappings;
+  // Both programs, the window too, serve as their own check-out workers.
+  data_.WorkerCommand = WorkerCommand();
 }
 
 VarnelController::~VarnelController() = default;
@@ -52,7 +57,8 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   data_.RootIDs.clear();
   data_.RootTexts.clear();
 
-  const std::string dir = tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(false);
+  const std::string dir =
+      tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(platform::TTempLookup::TmpOrTemp);
   if (dir.empty()) throw std::runtime_error("Please set the TMP or TEMP environment variable.");
   SetTempDir(dir);
   defaultOutputFolder_ = data_.TempDir;
@@ -132,7 +138,8 @@ std::string VarnelController::OptionsRefusal() const {
     std::string output = options_.Output.value_or(view_.OutputFileName());
     if (output.empty()) {
       // Before start-up has put the default in the view, as on the command line.
-      const std::string dir = options_.Temp.value_or(platform::TempDirectoryFromEnvironment(true));
+      const std::string dir = options_.Temp.value_or(
+          platform::TempDirectoryFromEnvironment(platform::TTempLookup::WithSystemDefault));
       if (!dir.empty())
         output = platform::JoinPath(dir, DefaultOutputName(options_.Settings.Format));
     }
@@ -292,6 +299,61 @@ void VarnelController::RefuseUpdate(const std::string& difference) {
               "; the output and the state file are left as they were");
 }
 
+bool VarnelController::LockState(std::optional<platform::RunLock>& lock) {
+  if (!options_.State) return true;
+  try {
+    lock.emplace(*options_.State);
+    return true;
+  } catch (const platform::FileError& e) {
+    LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
+    return false;
+  }
+}
+
+bool VarnelController::CheckRunOutput(const std::string& outputFileName) {
+  if (!options_.Into) return CheckDumpOutput(data_, outputFileName);
+  const std::string refusal = PrepareRepository(data_, *options_.Into, data_.Settings.Update);
+  if (refusal.empty()) return true;
+  LogLine(data_, 0,
+          "Cannot write into " + *options_.Into + ": " + refusal + "; nothing is written");
+  return false;
+}
+
+bool VarnelController::WriteOutput(const std::string& outputFileName, TConversionState* state) {
+  const auto write = [&] {
+    return data_.Settings.Format == TOutputFormat::GitFastImport
+               ? WriteFastImport(data_, outputFileName, state)
+               : WriteSubversionDump(data_, outputFileName, state);
+  };
+  if (!options_.Into) return write();
+  const std::string& repository = *options_.Into;
+  if (data_.Settings.Update && state != nullptr) {
+    if (const std::string difference = RepositoryHeadDifference(data_, repository, *state);
+        !difference.empty()) {
+      RefuseUpdate(difference);
+      return false;
+    }
+  }
+  std::optional<TRepositoryLoader> loader;
+  try {
+    loader.emplace(data_, repository);
+  } catch (const platform::FileError& e) {
+    LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
+    return false;
+  }
+  data_.Loader = &loader->Process();
+  bool written = false;
+  try {
+    written = write();
+  } catch (...) {
+    data_.Loader = nullptr;
+    throw;
+  }
+  data_.Loader = nullptr;
+  // The loader has taken all it was given only once it has ended well.
+  return loader->Finish(data_) && written;
+}
+
 bool VarnelController::SaveState(const TConversionState& state) {
   try {
     SaveStateFile(*options_.State, state);
@@ -343,7 +405,11 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   // A dry run reads the state only to preview an update, and writes none.
   if (authors == nullptr && options_.State && (!dryRun || data_.Settings.Update)) state.emplace();
   std::optional<TStateFileReading> reading;
-  if (authors == nullptr && !dryRun && !CheckDumpOutput(data_, outputFileName)) {
+  // Held for the whole run: two updates from one state at once would both write what is new.
+  std::optional<platform::RunLock> stateLock;
+  if (state && !LockState(stateLock)) {
+    phases = TRunOutcome::WritingFailed;
+  } else if (authors == nullptr && !dryRun && !CheckRunOutput(outputFileName)) {
     // Refused before the loading, which can take long.
     phases = TRunOutcome::WritingFailed;
   } else if (state && data_.Settings.Update && !ReadUpdateState(reading)) {
@@ -368,9 +434,7 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
       if (dryRun) {
         DryRunConversion(data_, kept);
       } else {
-        written = data_.Settings.Format == TOutputFormat::GitFastImport
-                      ? WriteFastImport(data_, outputFileName, kept)
-                      : WriteSubversionDump(data_, outputFileName, kept);
+        written = WriteOutput(outputFileName, kept);
       }
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
       if (!data_.Settings.AuditFile.empty()) {

@@ -75,7 +75,6 @@ class TContentCheck {
   TContentCheck() = default;
   TContentCheck(bool verify, bool audit) : verify_(verify), audit_(audit) {}
 
-  bool Verifying() const { return verify_; }
   bool Auditing() const { return audit_; }
   // Writers sum what they copy only when someone reads it.
   bool WantsProducts() const { return verify_ || audit_; }
@@ -106,7 +105,6 @@ class TContentCheck {
   bool Finish(const TRunContext& data);
   // For the closing summary: which checks ran, on how many check-outs; "" without --verify.
   std::string ChecksText() const;
-  int Mismatches() const { return mismatches_; }
 
   // What became of a file revision; null when it was not planned or nothing is audited.
   const TRevisionResult* ResultOf(const TTCFileRevisionRecord& revision) const;

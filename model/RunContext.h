@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/Host.h"
 #include "model/Mappings.h"
@@ -35,7 +36,13 @@ struct TRunSettings {
   bool Update = false;
   // Load and plan only: say the plan (and write its audit), check nothing out, write no output.
   bool DryRun = false;
+  // Client sessions that check out at once: the run's own and Jobs - 1 worker processes.
+  std::int32_t Jobs = 1;
 };
+
+namespace platform {
+class ChildProcess;
+}
 
 struct TRunContext {
   Host* host = &NullHost::Instance();  // log pane, progress bar, message pump; never null
@@ -51,4 +58,9 @@ struct TRunContext {
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.
   std::string TempDir;
+  // How to start a check-out worker (CheckOutPool.h): the program's full path and its
+  // arguments, set by the front end; empty, and the run checks out with its own session alone.
+  std::vector<std::string> WorkerCommand;
+  // With --into: the repository's loader, whose input the output is; null otherwise.
+  platform::ChildProcess* Loader = nullptr;
 };

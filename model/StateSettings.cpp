@@ -6,6 +6,7 @@
 
 #include "model/QuotedText.h"
 #include "model/Rules.h"
+#include "model/RunOutput.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ std::string IDList(const std::vector<std::uint32_t>& ids) {
   return text.empty() ? "none" : text;
 }
 
-const char* FormatName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "git" : "svn";
-}
+const char* FormatName(TOutputFormat format) { return FormatNames(format).Name; }
 
 // How two rules texts differ, by their first line that does: "line 3 was ..., now ...".
 std::string RulesDifference(const std::string& was, const std::string& now) {
@@ -71,9 +70,9 @@ const std::array<TStateSetting, 5> kSettings = {{
      [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
      [](TLineReader& line, TConversionState& s) {
        const std::string format = line.Text();
-       if (format != "svn" && format != "git")
-         throw StateFileError("unknown format " + QuotedText(format));
-       s.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+       const std::optional<TOutputFormat> named = FormatNamed(format);
+       if (!named) throw StateFileError("unknown format " + QuotedText(format));
+       s.Format = *named;
      },
      [](const TConversionState& was, const TConversionState& now) {
        if (was.Format == now.Format) return std::string();

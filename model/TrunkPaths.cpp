@@ -56,11 +56,13 @@ std::string AddRootPath(TCallbackData& data, std::size_t rootIndex, const TFolde
   return result;
 }
 
+enum class TNodeKind { File, Folder };
+
 // `name` with "-2", "-3", ... (before a file's extension, so that its MIME type stays) made
 // unique in `parentPath` among the files and folders added or planned.
 std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
-                       const std::string& name, bool isFile) {
-  const std::size_t dot = isFile ? name.rfind('.') : std::string::npos;
+                       const std::string& name, TNodeKind kind) {
+  const std::size_t dot = kind == TNodeKind::File ? name.rfind('.') : std::string::npos;
   const bool hasExtension = dot != std::string::npos && dot > 0;
   const std::string stem = hasExtension ? name.substr(0, dot) : name;
   const std::string extension = hasExtension ? name.substr(dot) : "";
@@ -84,7 +86,8 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   if (data.AddedPaths.IndexOf(nodePath) >= 0) {
     // A file holds the path: Subversion would refuse the folder.
     const std::string name = SafeSegmentOf(data, folderName);
-    const std::string renamed = parentPath + UniqueName(data.AddedPaths, parentPath, name, false);
+    const std::string renamed =
+        parentPath + UniqueName(data.AddedPaths, parentPath, name, TNodeKind::Folder);
     data.AddedPaths.Redirect(result, renamed + "/");
     LogLine(data, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
     nodePath = renamed;
@@ -183,7 +186,7 @@ TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& d
   if (data.AddedPaths.IndexOf(place.Path + "/") >= 0) {
     // A folder holds the path: Subversion would refuse the file.
     place.Renamed = place.Path;
-    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
+    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, TNodeKind::File);
   }
   return place;
 }

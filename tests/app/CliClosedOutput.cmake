@@ -5,6 +5,8 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
+set(failed_svn "Writing SVN dump failed")
+set(failed_git "Writing the Git stream failed")
 foreach(format svn git)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "TCSIM_REPOSITORY=${FIXTURES}/tcsim-basic"
@@ -14,7 +16,7 @@ foreach(format svn git)
     RESULT_VARIABLE result
     ERROR_VARIABLE err)
   if(NOT result STREQUAL "1" OR
-     NOT err MATCHES "\ncannot write to standard output: it is not open\n.*\nWriting SVN dump failed\n$")
+     NOT err MATCHES "\ncannot write to standard output: it is not open\n.*\n${failed_${format}}\n$")
     message(SEND_ERROR "varnel-cli --format ${format} --output - >&-: expected status 1 and the "
                        "line that standard output is not open, got ${result}\nstderr:\n${err}")
   endif()
