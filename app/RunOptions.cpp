@@ -68,6 +68,13 @@ const TOptionRule kListAuthorsRules[] = {
     {.Other = "--into", .Refusal = "--list-authors writes no dump and cannot be given with --into"},
 };
 
+// A dry run checks nothing out and writes no output, of which these options would speak.
+const TOptionRule kDryRunRules[] = {
+    {.Other = "--resume", .Refusal = "--dry-run writes no dump and cannot be given with --resume"},
+    {.Other = "--list-authors",
+     .Refusal = "--dry-run writes no dump and cannot be given with --list-authors"},
+};
+
 // The order is the help's. A new option is one entry here; what it sets is its use.
 const std::array kOptions = {
     TOptionInfo{
@@ -204,6 +211,16 @@ const std::array kOptions = {
         .Store = [](TRunOptions& o, V) { o.Settings.RootFolders = true; },
     },
     TOptionInfo{
+        .Name = "--rules",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "which files and labels to convert and where files go: a\n"
+                "UTF-8 text of exclude, include, move, exclude-label,\n"
+                "include-label and lfs lines (see the README)",
+        .Store = [](TRunOptions& o, V v) { o.Rules = v.Text; },
+    },
+    TOptionInfo{
         .Name = "--verify",
         .Help = "hold every check-out against the size and CRC that the\n"
                 "client reports for it; a difference is named, and the run\n"
@@ -246,6 +263,14 @@ const std::array kOptions = {
                 "standard output, or to --output FILE; writes no dump",
         .Store = [](TRunOptions& o, V) { o.ListAuthors = true; },
         .Rules = kListAuthorsRules,
+    },
+    TOptionInfo{
+        .Name = "--dry-run",
+        .Help = "load and plan only: say the revisions and tags the run would\n"
+                "write (each one at --verbosity 2), and with --audit the\n"
+                "plan's audit; checks nothing out and writes no output",
+        .Store = [](TRunOptions& o, V) { o.Settings.DryRun = true; },
+        .Rules = kDryRunRules,
     },
     TOptionInfo{
         .Name = "--help",

@@ -33,6 +33,7 @@ enum class TRevisionOutcome : std::uint8_t {
   SizeMismatch,
   CrcMismatch,
   CheckOutFailed,
+  Planned,  // a dry run's: planned, checked out by none
 };
 const char* RevisionOutcomeText(TRevisionOutcome outcome);
 
@@ -94,6 +95,8 @@ class TContentCheck {
              const TTakenProduct& taken);
   // A check-out that failed, or left no file of its name.
   void Note(const TTCFileRevisionRecord& revision, TRevisionOutcome outcome);
+  // A dry run: the revision planned at `outputPath`, nothing checked out.
+  void Planned(const TTCFileRevisionRecord& revision, const std::string& outputPath);
   // Continuing a dump: a kept text proven to be the revision (its figures are the client's).
   void Kept(const TTCFileRevisionRecord& revision, const std::string& outputPath);
 

@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
   if (const std::string refusal = controller.OptionsRefusal(); !refusal.empty()) {
     return UsageError(refusal);
   }
+  // Read once, before anything is loaded: a rule that cannot be used is the user's to fix.
+  if (const std::string refusal = controller.ReadRules(); !refusal.empty()) {
+    return UsageError(refusal);
+  }
   platform::UseUtf8Console();
   return Run(controller, view, mappings);
 }
