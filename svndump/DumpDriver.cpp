@@ -113,7 +113,7 @@ class TDumpWriter final : public TOutputWriter {
   std::string File(const TFileToWrite& file) override {
     if (TKeptComparison* kept = stream_->Kept();
         kept != nullptr && file.NodeName == file.File.Name) {
-      ConfirmTextProof(*kept, data_, file.Revision, file.File, file.ProductPath);
+      ConfirmTextProof(*kept, data_, file.Revision, file.File, file.Content);
     }
     WriteFileNode(*stream_, data_, props_, file);
     return file.Place.Path;

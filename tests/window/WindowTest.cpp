@@ -556,7 +556,8 @@ TEST_F(WindowTest, ASecondClickWhileWritingAbortsAfterTheCurrentRevision) {
   Pump();
   const std::vector<std::string> lines = LogLines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Conversion finished successfully");
+  // An aborted run says how it ended, never that it finished.
+  EXPECT_EQ(lines[lines.size() - 2].rfind("Wrote ", 0), 0u) << lines[lines.size() - 2];
   EXPECT_EQ(lines.back(), "Conversion aborted");
   const int written = CountLinesStartingWith("Writing SVN Revision ");
   EXPECT_GE(written, 1);
