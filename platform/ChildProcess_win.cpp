@@ -309,14 +309,22 @@ ParentPipes::ParentPipes() {
       output == INVALID_HANDLE_VALUE) {
     throw FileError("cannot take the standard input and output for messages: none are open");
   }
+  // A copy of the output's handle: pointing the C runtime's standard output at standard error
+  // closes the handle it had, which is this one.
+  HANDLE kept = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &kept, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    throw FileError("cannot take the standard input and output for messages: " +
+                    win32::LastErrorText());
+  }
   input_ = reinterpret_cast<std::intptr_t>(input);
-  output_ = reinterpret_cast<std::intptr_t>(output);
+  output_ = reinterpret_cast<std::intptr_t>(kept);
   SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
   _dup2(2, 1);
 }
 
-// The input stays the program's standard input, which the system closes; the output is no
-// longer its standard output, and ours alone.
+// The input stays the program's standard input, which the system closes; the output is a
+// copy of our own.
 ParentPipes::~ParentPipes() { CloseHandle(AsHandle(output_)); }
 
 bool ParentPipes::Write(const std::string& data) { return WriteAll(AsHandle(output_), data); }
