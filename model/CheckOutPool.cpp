@@ -151,7 +151,8 @@ void TCheckOutPool::Send(TPending& pending, int worker) {
   if (!pending.Area) pending.Area = FreeArea();
   const TTCFileRevisionRecord& revision = RevisionAt(pending.Index);
   const std::string& folder = pending.Area->Folder().Path();
-  // What does not fit is checked out by the run itself, which says so as it always did.
+  // What does not fit the record is checked out by the run itself, whose check-out names
+  // the field that is too long: the same line as without workers.
   if (!CheckOutTextsFit(folder, revision.Name)) {
     pending.Here = true;
     return;

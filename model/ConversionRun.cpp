@@ -16,6 +16,7 @@
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
 #include "model/TrunkPaths.h"
+#include "model/UpdateMoves.h"
 #include "platform/Files.h"
 
 namespace {
@@ -33,6 +34,7 @@ class TConversionRun {
     data_.host->SetProgressMaximum(static_cast<std::int32_t>(data_.FileRevisions.size()) - 1);
     const std::vector<TPlannedRevision>& planned = plan_.Revisions();
     std::size_t next = 0;
+    if (plan_.MoveRevision().Number != 0) MoveRevision(plan_.MoveRevision());
     while (!data_.Aborted && next < planned.size()) {
       std::size_t group = next;
       while (group < planned.size() && planned[group].IsTag()) ++group;
@@ -81,9 +83,66 @@ class TConversionRun {
     }
   }
 
+  // The moves that no group makes, before anything new. The log names the moves, so their
+  // places are taken first; the folders they need follow the revision's record.
+  void MoveRevision(const TPlannedMoveRevision& revision) {
+    writer_.Reach(revision.Number);
+    std::vector<std::string> folders;
+    const std::vector<TMadeMove> made = PlaceMoves(
+        revision.Moves, [&](const std::string& nodePath) { folders.push_back(nodePath); });
+    writer_.BeginMoveRevision(revision.Number, revision.Time, MovesLogText(made));
+    for (const std::string& nodePath : folders) writer_.Folder(nodePath);
+    WriteMoves(made, revision.Number);
+    writer_.EndMoveRevision();
+    Done(false);
+  }
+
+  // Takes the new place of each moved file, its folders added through `added`, and forgets the
+  // old paths; the moves made. One whose place the trunk holds by now (two files moved onto
+  // one path) is not made.
+  std::vector<TMadeMove> PlaceMoves(const std::vector<TPlannedMove>& moves,
+                                    const TFolderAdded& added) {
+    std::vector<TMadeMove> made;
+    for (const TPlannedMove& move : moves) {
+      const TTCFileRecord* file = FindFileByID(data_.Files, move.FileID);
+      if (file == nullptr) continue;
+      const std::string dirPath = AddFolderPath(data_, file->ParentID, added);
+      const TFileNodePlace place = FindFileNodePlace(data_, dirPath, file->Name);
+      if (!place.Added) {
+        LogLine(data_, 0,
+                "File ID " + std::to_string(move.FileID) + " moved from \"" + move.From +
+                    "\" to \"" + place.Path +
+                    "\", where the trunk holds another file by now; it is not moved there");
+        continue;
+      }
+      made.push_back({move.From, PlaceFileNode(data_, dirPath, file->Name).Path});
+    }
+    std::vector<std::string> gone;
+    for (const TMadeMove& move : made) gone.push_back(move.From);
+    data_.AddedPaths.Remove(gone);
+    // The places kept hold positions among the paths added, which the removal moved.
+    if (!gone.empty()) ownPlaces_.clear();
+    return made;
+  }
+
+  void WriteMoves(const std::vector<TMadeMove>& made, std::int32_t number) {
+    for (const TMadeMove& move : made) {
+      LogLine(data_, 1,
+              "Moving " + std::string(TrunkRelative(move.From)) + " to " +
+                  std::string(TrunkRelative(move.To)) + " in revision " + std::to_string(number) +
+                  ", as moved in Team Coherence since the last conversion");
+      writer_.Move(move.From, move.To, number - 1);
+    }
+  }
+
   bool Group(const TPlannedRevision& group) {
     writer_.Reach(group.Number);
     writer_.BeginRevision(group);
+    if (!group.Moves.empty()) {
+      WriteMoves(
+          PlaceMoves(group.Moves, [&](const std::string& nodePath) { writer_.Folder(nodePath); }),
+          group.Number);
+    }
     TCheckOutRecord record;
     for (int position = group.First; position <= group.Last; ++position) {
       if (!FileRevision(position, record)) {
@@ -153,7 +212,8 @@ class TConversionRun {
 
   // The path of a folder's files, its folders added through the writer where the trunk lacks
   // them. Once added, a folder's path stays as it is: it is worked out once per folder, not per
-  // revision. A chain cut short is said again at each of its files, as it always was.
+  // revision. A chain cut short is said again at each of its files: the run goes on past it,
+  // and each file that it puts at the trunk's top is named by it.
   const std::string& FolderPath(std::uint32_t folderId) {
     if (const auto known = folderPaths_.find(folderId); known != folderPaths_.end()) {
       return known->second;
@@ -209,8 +269,8 @@ class TConversionRun {
     }
     std::string error;
     if (!platform::DeleteFileForced(product.Path, error)) {
-      // ### The line stands as it always was, without the system's reason in `error`: a
-      // check-out folder that cannot be removed in the end is named at level 0.
+      // ### Without the system's reason in `error`: scripts match this line as it stands, and
+      // a check-out folder that cannot be removed in the end is named at level 0 with it.
       LogLine(data_, 2, "Failed to delete " + product.Path);
       return false;
     }

@@ -9,6 +9,8 @@
 #include "model/Host.h"
 #include "model/Mappings.h"
 
+class TRules;
+
 // What a run writes: a Subversion dump, or a Git fast-import stream of the same plan.
 enum class TOutputFormat { SvnDump, GitFastImport };
 
@@ -32,6 +34,8 @@ struct TRunSettings {
   std::string AuditFile;
   // Append only what is new since the conversion that the state file recorded.
   bool Update = false;
+  // Load and plan only: say the plan (and write its audit), check nothing out, write no output.
+  bool DryRun = false;
   // Client sessions that check out at once: the run's own and Jobs - 1 worker processes.
   std::int32_t Jobs = 1;
 };
@@ -46,6 +50,9 @@ struct TRunContext {
   TRunSettings Settings;
   // Owned by the program's entry; never null.
   const TMappings* Mappings = &TMappings::None();
+  // Which files and labels the run takes and where files go (Rules.h); owned by whoever
+  // starts the run. Null: every file and label, each at its own path.
+  const TRules* Rules = nullptr;
   // Set by the message pump when the user asks to stop; the steps look at it once per record.
   bool Aborted = false;
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through

@@ -1,8 +1,12 @@
 #include "model/StateSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "model/QuotedText.h"
+#include "model/Rules.h"
+#include "model/RunOutput.h"
 
 namespace {
 
@@ -12,11 +16,43 @@ std::string IDList(const std::vector<std::uint32_t>& ids) {
   return text.empty() ? "none" : text;
 }
 
-const char* FormatName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "git" : "svn";
+const char* FormatName(TOutputFormat format) { return FormatNames(format).Name; }
+
+// How two rules texts differ, by their first line that does: "line 3 was ..., now ...".
+std::string RulesDifference(const std::string& was, const std::string& now) {
+  if (was == now) return "";
+  if (was.empty()) return "it was written without --rules";
+  if (now.empty()) return "it was written with --rules";
+  // The line at `at` of `text`, or none past its end; `at` moves to the next line.
+  const auto nextLine = [](const std::string& text,
+                           std::size_t& at) -> std::optional<std::string_view> {
+    if (at >= text.size()) return std::nullopt;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    return line;
+  };
+  const auto shown = [](const std::optional<std::string_view>& line) {
+    return line ? QuotedText(*line) : std::string("no line");
+  };
+  std::size_t wasAt = 0;
+  std::size_t nowAt = 0;
+  for (int number = 1;; ++number) {
+    const std::optional<std::string_view> wasLine = nextLine(was, wasAt);
+    const std::optional<std::string_view> nowLine = nextLine(now, nowAt);
+    if (!wasLine && !nowLine) {
+      // The same lines, one text ending its last with a line end and the other not.
+      return "it was written with other rules: a line end after line " +
+             std::to_string(number - 1) + " differs";
+    }
+    if (wasLine != nowLine) {
+      return "it was written with other rules: line " + std::to_string(number) + " was " +
+             shown(wasLine) + ", now " + shown(nowLine);
+    }
+  }
 }
 
-const std::array<TStateSetting, 4> kSettings = {{
+const std::array<TStateSetting, 5> kSettings = {{
     {"roots",
      [](const TConversionState& s, TStateLines& line) {
        for (std::uint32_t id : s.RootIDs) line.Number(id);
@@ -34,9 +70,9 @@ const std::array<TStateSetting, 4> kSettings = {{
      [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
      [](TLineReader& line, TConversionState& s) {
        const std::string format = line.Text();
-       if (format != "svn" && format != "git")
-         throw StateFileError("unknown format " + QuotedText(format));
-       s.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+       const std::optional<TOutputFormat> named = FormatNamed(format);
+       if (!named) throw StateFileError("unknown format " + QuotedText(format));
+       s.Format = *named;
      },
      [](const TConversionState& was, const TConversionState& now) {
        if (was.Format == now.Format) return std::string();
@@ -65,6 +101,16 @@ const std::array<TStateSetting, 4> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.RootFolders = data.Settings.RootFolders;
      }},
+    // The whole text in one field, its line ends escaped; none without rules.
+    {"rules", [](const TConversionState& s, TStateLines& line) { line.Text(s.Rules); },
+     [](TLineReader& line, TConversionState& s) { s.Rules = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return RulesDifference(was.Rules, now.Rules);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.Rules = data.Rules ? data.Rules->Text() : std::string();
+     },
+     [](const TConversionState& s) { return s.Rules.empty(); }},
 }};
 
 }  // namespace

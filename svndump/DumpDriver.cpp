@@ -119,6 +119,14 @@ class TDumpWriter final : public TOutputWriter {
     return file.Place.Path;
   }
 
+  // Moves are an update's, and an update continues no dump: nothing here is compared.
+  void BeginMoveRevision(std::int32_t number, TPackedTime time, const std::string& log) override {
+    WriteSubversionMoveRevisionRecord(*stream_, data_, number, time, log);
+  }
+  void Move(const std::string& from, const std::string& to, std::int32_t fromNumber) override {
+    WriteMoveNodes(*stream_, from, to, fromNumber);
+  }
+
   void Tag(const TPlannedRevision& tag, const std::string& name) override {
     WriteSubversionTagRecord(*stream_, data_, *tag.Label, name, tag.Number, tag.CopyFrom, folders_);
   }

@@ -103,7 +103,8 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
     // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
     // temporary directory serves.
     controller.FormCreate(options.Temp ? *options.Temp
-                                       : platform::TempDirectoryFromEnvironment(true));
+                                       : platform::TempDirectoryFromEnvironment(
+                                             platform::TTempLookup::WithSystemDefault));
     if (options.Output) view.SetOutputFileName(*options.Output);
 
     for (const TRootChoice& root : options.Roots) {
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
   }
   if (options.Roots.empty()) return UsageError("no root given: use --root ID or --browse");
   if (const std::string refusal = controller.OptionsRefusal(); !refusal.empty()) {
+    return UsageError(refusal);
+  }
+  // Read once, before anything is loaded: a rule that cannot be used is the user's to fix.
+  if (const std::string refusal = controller.ReadRules(); !refusal.empty()) {
     return UsageError(refusal);
   }
   platform::UseUtf8Console();

@@ -77,6 +77,7 @@ std::vector<Named> Controls(const FormLayout& l,
                                  {"ButtonSelectRootID", l.ButtonSelectRootID},
                                  {"ButtonRemoveRootId", l.ButtonRemoveRootId},
                                  {"ButtonListAuthors", l.ButtonListAuthors},
+                                 {"ButtonPreview", l.ButtonPreview},
                                  {"EditTmpDir", l.EditTmpDir},
                                  {"ButtonSelectTmpDir", l.ButtonSelectTmpDir},
                                  {"EditOutputFilename", l.EditOutputFilename},
@@ -117,6 +118,11 @@ TEST(LayoutTest, DesignSizeAt96Dpi) {
   EXPECT_EQ(l.RadioGroup1.height, l.Panel2.height - 2);  // inside the panel's bevel
   EXPECT_EQ(l.ButtonStart.width, 99);
   EXPECT_EQ(l.ButtonStart.Right(), l.Panel2.Right() - 1);
+  // The preview below it, in its column, the panel's bevel below.
+  EXPECT_EQ(l.ButtonPreview.x, l.ButtonStart.x);
+  EXPECT_EQ(l.ButtonPreview.width, l.ButtonStart.width);
+  EXPECT_EQ(l.ButtonPreview.y, l.ButtonStart.Bottom() + 6);
+  EXPECT_EQ(l.ButtonPreview.Bottom(), l.Panel2.Bottom() - 1);
   EXPECT_EQ(l.Panel1.x, l.RadioGroup1.Right());
   EXPECT_EQ(l.Panel1.Right(), l.ButtonStart.x);
 
