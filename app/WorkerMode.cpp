@@ -4,7 +4,7 @@
 
 #include "app/ClientSession.h"
 #include "model/CheckOut.h"
-#include "platform/PipedProcess.h"
+#include "platform/ChildProcess.h"
 #include "platform/Process.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "model/RunLog.h"
-#include "platform/PipedProcess.h"
+#include "platform/ChildProcess.h"
 
 struct TCheckOutPool::TWorker {
-  std::unique_ptr<platform::PipedProcess> Process;
+  std::unique_ptr<platform::ChildProcess> Process;
   std::deque<TPending*> Sent;  // in the order sent, which is the order it answers in
   bool Alive = false;
 };
@@ -22,8 +22,11 @@ TCheckOutPool::TCheckOutPool(TCallbackData& data, TCheckOutArea& area, std::vect
   for (int i = 0; i < wanted; ++i) {
     auto worker = std::make_unique<TWorker>();
     try {
-      worker->Process = std::make_unique<platform::PipedProcess>(data_.WorkerCommand);
-    } catch (const platform::ProcessError& e) {
+      const std::vector<std::string>& command = data_.WorkerCommand;
+      worker->Process = std::make_unique<platform::ChildProcess>(
+          command.front(), std::vector<std::string>(command.begin() + 1, command.end()),
+          platform::ChildProcess::Lines{});
+    } catch (const platform::FileError& e) {
       failures.emplace_back(e.what());
       continue;
     }

@@ -16,7 +16,7 @@
 #include "model/CheckOutWire.h"
 
 namespace platform {
-class PipedProcess;
+class ChildProcess;
 }
 
 // A check-out done ahead of its turn: the area it went to, and what the client answered.
