@@ -15,7 +15,8 @@ CXX=${FUZZ_CXX:-clang++}
 
 PLATFORM=(platform/Files.cpp platform/Process.cpp platform/Text.cpp platform/Text_posix.cpp
           platform/Files_posix.cpp platform/Process_posix.cpp platform/Registry_posix.cpp
-          platform/Library_posix.cpp platform/Processor.cpp)
+          platform/Library_posix.cpp platform/Processor.cpp platform/Console_posix.cpp
+          platform/WriteQueue.cpp platform/Worker_posix.cpp)
 declare -A SOURCES=(
   [mapping]="tests/fuzz/fuzz_mapping.cpp model/Mappings.cpp"
   [client_text]="tests/fuzz/fuzz_client_text.cpp tcclient/TCVcsUtils.cpp"
