@@ -1,5 +1,6 @@
 #include "model/Glob.h"
 
+#include "model/QuotedText.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
 
@@ -22,16 +23,6 @@ void AppendLiteral(std::vector<TToken>& tokens, std::string_view bytes) {
   tokens.back().Literal += bytes;
 }
 
-std::string Quoted(std::string_view text) {
-  // Appended rather than "\"" + ... + "\"", over which GCC 12 warns falsely (-Wrestrict).
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
-
 // `text` from `pos`, just after "[": the class up to its "]".
 TToken ParseClass(std::string_view text, std::size_t& pos) {
   TToken token;
@@ -50,7 +41,7 @@ TToken ParseClass(std::string_view text, std::size_t& pos) {
       ++pos;
       high = NextCodePoint(text, pos);
       if (high < low) {
-        throw TGlobError("the range " + Quoted(text.substr(start, pos - start)) +
+        throw TGlobError("the range " + QuotedText(text.substr(start, pos - start)) +
                          " runs backwards (ranges compare upper case)");
       }
     }
@@ -79,7 +70,7 @@ std::vector<TToken> ParseTokens(std::string_view text, TGlobSyntax syntax) {
       std::size_t run = 0;
       while (pos < text.size() && text[pos] == '*') ++pos, ++run;
       if (run > 2) {
-        throw TGlobError(Quoted(std::string(run, '*')) +
+        throw TGlobError(QuotedText(std::string(run, '*')) +
                          " is not a glob: \"*\" matches within a name, \"**\" any number of "
                          "folders");
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/QuotedText.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
@@ -10,16 +11,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kMoveArrow = " -> ";
-
-std::string Quoted(std::string_view text) {
-  // Appended rather than "\"" + ... + "\"", over which GCC 12 warns falsely (-Wrestrict).
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -78,18 +69,18 @@ TGlob CompileOrFault(std::string_view glob, TGlobSyntax syntax, bool anyDepthWit
     if (syntax == TGlobSyntax::Path && anyDepthWithoutSlash) return CompilePathGlob(glob);
     return TGlob::Compile(glob, syntax);
   } catch (const TGlobError& error) {
-    throw TLineFault{"the glob " + Quoted(glob) + " is not well formed: " + error.what()};
+    throw TLineFault{"the glob " + QuotedText(glob) + " is not well formed: " + error.what()};
   }
 }
 
 std::vector<std::string> MoveFrom(std::string_view from) {
   if (from.find_first_of("*?") != std::string_view::npos) {
-    throw TLineFault{"the folder " + Quoted(from) + " of a move is a path, not a glob"};
+    throw TLineFault{"the folder " + QuotedText(from) + " of a move is a path, not a glob"};
   }
   std::vector<std::string> upper;
   for (const std::string_view segment : Segments(WithoutLastSlash(from))) {
     if (segment.empty()) {
-      throw TLineFault{"the folder " + Quoted(from) + " of a move has an empty segment"};
+      throw TLineFault{"the folder " + QuotedText(from) + " of a move has an empty segment"};
     }
     upper.push_back(platform::UpperCase(segment));
   }
@@ -98,7 +89,7 @@ std::vector<std::string> MoveFrom(std::string_view from) {
 
 std::string MoveTo(std::string_view to) {
   if (to == "/") return {};  // the trunk's top
-  const std::string fault = "the target " + Quoted(to) + " of a move ";
+  const std::string fault = "the target " + QuotedText(to) + " of a move ";
   if (to.starts_with('/')) {
     throw TLineFault{fault +
                      "is absolute: a path in the trunk has no \"/\" at its start, and "
@@ -159,11 +150,11 @@ TRules TRules::Parse(std::string_view bytes, const std::string& name) {
       const bool includeLabel = keyword == "include-label";
       if (include || keyword == "exclude" || includeLabel || keyword == "exclude-label" ||
           keyword == "lfs") {
-        if (value.empty()) throw TLineFault{Quoted(keyword) + " needs a glob"};
+        if (value.empty()) throw TLineFault{QuotedText(keyword) + " needs a glob"};
       }
       if (include || keyword == "exclude") {
         if (value.starts_with('/')) {
-          throw TLineFault{"the glob " + Quoted(value) +
+          throw TLineFault{"the glob " + QuotedText(value) +
                            " starts with \"/\": Team Coherence paths start with \"$/\""};
         }
         rules.fileRules_.push_back(
@@ -198,7 +189,7 @@ TRules TRules::Parse(std::string_view bytes, const std::string& name) {
         }
         rules.moves_.push_back({MoveFrom(from), MoveTo(to), number});
       } else {
-        throw TLineFault{"unknown rule " + Quoted(keyword) +
+        throw TLineFault{"unknown rule " + QuotedText(keyword) +
                          " (the rules are exclude, include, move, exclude-label, "
                          "include-label and lfs)"};
       }
