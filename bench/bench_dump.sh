@@ -57,22 +57,7 @@ svnadmin load -q "$work/svn" < "$work/varnel.svndump"
 echo "loaded: r$(svnlook youngest "$work/svn")"
 
 # The floor: every revision's content as a source file of its own, listed in dump order.
-python3 - "$work/repository/repository.json" "$work/floor" <<'PY'
-import base64, json, os, shutil, sys
-repository = json.load(open(sys.argv[1], encoding="utf-8"))
-source = os.path.dirname(sys.argv[1])
-os.makedirs(sys.argv[2], exist_ok=True)
-with open(os.path.join(sys.argv[2], "list"), "w") as listing:
-    for f in repository.get("files", []):
-        for r in f.get("revisions", []):
-            target = os.path.join(sys.argv[2], str(r["id"]))
-            if "content" in r:
-                shutil.copyfile(os.path.join(source, r["content"]), target)
-            else:
-                data = base64.b64decode(r["base64"]) if "base64" in r else r.get("text", "").encode()
-                open(target, "wb").write(data)
-            listing.write(target + "\n")
-PY
+make_floor "$work/repository/repository.json" "$work/floor"
 mkdir -p "$work/floor-temp"
 sync
 "$build_dir/bin/checkout_floor" "$work/floor/list" "$work/floor-temp" "$work/floor.out" >/dev/null

@@ -19,21 +19,7 @@ bench_setup varnel-bench-run varnel-cli tcsim_main tcsim_core checkout_floor
 if [ $# -eq 0 ]; then set -- --files 1000 --revisions 100 --content-size 3500 --content files; fi
 root=$(python3 "$here/gen_repository.py" "$work/repository" "$@")
 mkdir -p "$work/temp" "$work/floor-temp"
-python3 - "$work/repository/repository.json" "$work/floor" <<'PY'
-import json, os, shutil, sys
-repository = json.load(open(sys.argv[1], encoding="utf-8"))
-source = os.path.dirname(sys.argv[1])
-os.makedirs(sys.argv[2], exist_ok=True)
-with open(os.path.join(sys.argv[2], "list"), "w") as listing:
-    for f in repository.get("files", []):
-        for r in f.get("revisions", []):
-            target = os.path.join(sys.argv[2], str(r["id"]))
-            if "content" in r:
-                shutil.copyfile(os.path.join(source, r["content"]), target)
-            else:
-                open(target, "wb").write(r.get("text", "").encode())
-            listing.write(target + "\n")
-PY
+make_floor "$work/repository/repository.json" "$work/floor"
 
 run_cli() {  # run_cli NAME ROUND ARGS...: one timed run of varnel-cli
   name=$1 round=$2
