@@ -326,8 +326,10 @@ void OutputFile::CutAt(std::uint64_t keepBytes) {
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Other readers at once are welcome (several client sessions read one repository); a
+  // writer is not.
+  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) Fail("open file", path_, GetLastError());
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }

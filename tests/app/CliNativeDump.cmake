@@ -13,8 +13,10 @@ function(windows_path path out)
   set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 
-# convert(name program path-function): the program, its client libraries and the mapping
-# files in WORK/name, run there on the sample; the dump is WORK/name.svndump.
+# convert(name program path-function [emulator...]): the program, its client libraries and the
+# mapping files in WORK/name, run there on the sample with the options in `options`; the dump
+# is WORK/name.svndump.
+set(options "")
 function(convert name program path_of)
   set(folder "${WORK}/${name}")
   get_filename_component(bin "${program}" DIRECTORY)
@@ -29,7 +31,7 @@ function(convert name program path_of)
     # wine-run preloads what wine needs; the sanitizers of the native build want to load first.
     COMMAND ${CMAKE_COMMAND} -E env --unset=TCSIM_BROWSE --unset=LD_PRELOAD "TCSIM_REPOSITORY=${repository}"
             "VARNEL_REGISTRY=${WORK}/registry" VARNEL_CODEPAGE=CP1252 ${ARGN} "${folder}/${exe}"
-            --root 1 --root 2 --output "${dump}" --temp "${temp}"
+            --root 1 --root 2 --output "${dump}" --temp "${temp}" ${options}
     WORKING_DIRECTORY "${folder}"
     RESULT_VARIABLE result
     OUTPUT_VARIABLE out
@@ -46,12 +48,18 @@ endfunction()
 convert(native "${NATIVE_CLI}" same_path)
 convert(windows "${CLI}" windows_path ${EMULATOR})
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/native.svndump"
-                        "${WORK}/windows.svndump" RESULT_VARIABLE differ)
-if(differ)
-  execute_process(COMMAND diff -a "${WORK}/native.svndump" "${WORK}/windows.svndump"
-                  OUTPUT_VARIABLE difference)
-  string(SUBSTRING "${difference}" 0 3000 difference)
-  message(FATAL_ERROR "the Windows dump differs from the native one (< native, > Windows):\n"
-                      "${difference}")
-endif()
+# Four client sessions, the program starting itself as their workers: the same bytes.
+set(options --jobs 4)
+convert(windows-jobs "${CLI}" windows_path ${EMULATOR})
+
+foreach(windows windows windows-jobs)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/native.svndump"
+                          "${WORK}/${windows}.svndump" RESULT_VARIABLE differ)
+  if(differ)
+    execute_process(COMMAND diff -a "${WORK}/native.svndump" "${WORK}/${windows}.svndump"
+                    OUTPUT_VARIABLE difference)
+    string(SUBSTRING "${difference}" 0 3000 difference)
+    message(FATAL_ERROR "the ${windows} dump differs from the native one (< native, > Windows):\n"
+                        "${difference}")
+  endif()
+endforeach()
