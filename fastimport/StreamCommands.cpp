@@ -45,6 +45,12 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
   out.Write("\n");
 }
 
+void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
+                     std::string_view bytes) {
+  out.Write("M 100644 inline " + QuotedPath(path) + "\n");
+  WriteData(out, bytes);
+}
+
 void WriteTag(platform::BufferedOutput& out, std::string_view name, std::int32_t mark,
               std::string_view taggerWithTime, std::string_view message) {
   std::string head = "tag ";

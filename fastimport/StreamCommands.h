@@ -28,6 +28,10 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
                      platform::InputFile& content, std::uint64_t size,
                      const std::function<void(const char*, std::size_t)>& seen = nullptr);
 
+// A file command with `bytes` inline: a content made here (an LFS pointer, a .gitattributes).
+void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
+                     std::string_view bytes);
+
 // An annotated tag on the commit of `mark`.
 void WriteTag(platform::BufferedOutput& out, std::string_view name, std::int32_t mark,
               std::string_view taggerWithTime, std::string_view message);

@@ -74,6 +74,9 @@ struct TConversionState {
   std::vector<std::pair<std::string, std::string>> Redirects;
   std::vector<TStateFile> Files;  // in the order converted
   std::vector<TStateLabel> Labels;
+  // The trunk paths in Git LFS for their size: they stay there.
+  std::vector<std::string> LfsBySize;
+  TMetaFileParts MetaParts;
 
   bool operator==(const TConversionState&) const = default;
 };

@@ -56,7 +56,7 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   if (node.Props != nullptr) node.Props->GetPropsText(block);
   // A record without properties serialises to the 10 bytes of "PROPS-END\n" alone; such a
   // node carries no property section at all.
-  if (block.size() <= 10) block.clear();
+  if (block.size() <= 10 && !(node.WholeProps && node.Props != nullptr)) block.clear();
 
   std::string head;
   head.reserve(128 + node.Path.size() + node.CopyFromPath.size() + block.size());

@@ -1,0 +1,110 @@
+#include "model/StoredForms.h"
+
+#include <vector>
+
+#include "model/Crc32.h"
+#include "model/LfsObjects.h"
+#include "model/RunContext.h"
+#include "platform/BufferedOutput.h"
+#include "platform/Process.h"
+
+namespace {
+
+// Large enough that a read costs little per byte, small enough to stay in the cache.
+constexpr std::size_t kChunk = 1 << 18;
+
+}  // namespace
+
+TStoredFile::~TStoredFile() = default;
+
+TStoredForms::TStoredForms(const TRunSettings& settings, const std::string& tempDir,
+                           const TRules* rules)
+    : textEol_(settings.TextEol),
+      lfs_(settings.Format == TOutputFormat::GitFastImport && settings.UsesLfs()),
+      threshold_(settings.LfsThreshold),
+      objects_(settings.LfsObjects),
+      tempDir_(tempDir),
+      rules_(rules) {
+  if (!lfs_ || settings.LfsPatterns.empty()) return;
+  std::string lines;
+  for (const std::string& glob : settings.LfsPatterns) lines += "lfs " + glob + "\n";
+  patterns_ = TRules::Parse(lines, "--lfs");
+}
+
+void TStoredForms::Store(const std::string& trunkPath, platform::InputFile& content,
+                         std::uint64_t size, TCrc32* crc, TStoredFile& stored) {
+  stored.Content = &content;
+  stored.Crc = crc;
+  stored.Form.StoredSize = size;
+  if (!Active()) return;
+  if (lfs_) {
+    const bool byPattern =
+        (patterns_ && patterns_->IsLfs(trunkPath)) || (rules_ && rules_->IsLfs(trunkPath));
+    const bool bySize =
+        !byPattern && threshold_ > 0 && (size >= threshold_ || bySize_.contains(trunkPath));
+    if (byPattern || bySize) {
+      // One pass: the object is written and summed while the CRC is taken.
+      TLfsObjectWriter object(objects_);
+      object.CopyFrom(content, size, [crc](const char* bytes, std::size_t got) {
+        if (crc != nullptr) crc->Update(bytes, got);
+      });
+      stored.Form.As = TStoredAs::LfsPointer;
+      stored.Form.LfsOid = object.Finish();
+      stored.Form.Pointer = LfsPointer(stored.Form.LfsOid, size);
+      stored.Form.StoredSize = stored.Form.Pointer.size();
+      stored.Form.LfsBySize = bySize;
+      stored.Content = nullptr;
+      stored.Crc = nullptr;
+      if (bySize) bySize_.insert(trunkPath);
+      return;
+    }
+  }
+  if (!textEol_) return;
+
+  // Whether to convert depends on the whole content: it is read once to judge it (and for its
+  // CRC), then once more, converted or not, by the writer.
+  std::vector<char> chunk(kChunk);
+  TLineEndClassifier classifier;
+  for (std::uint64_t read = 0; read < size;) {
+    const std::size_t got = platform::ReadNextPart(content, chunk.data(), chunk.size(), read, size);
+    classifier.Update(chunk.data(), got);
+    if (crc != nullptr) crc->Update(chunk.data(), got);
+    read += got;
+  }
+  content.Seek(0);
+  stored.Crc = nullptr;
+  stored.Form.Kind = classifier.Kind();
+  stored.Form.LoneLf = classifier.LoneLfCount() > 0;
+  if (!HandlingOf(*stored.Form.Kind).convertToLf) return;
+
+  // The converted text goes to a file of our own, which the writer copies like any content.
+  if (!folder_) folder_.emplace(tempDir_);
+  stored.sidePath_ = platform::JoinPath(folder_->Path(), "converted");
+  {
+    platform::BufferedOutput out(std::make_unique<platform::OutputFile>(stored.sidePath_));
+    std::vector<char> converted(kChunk + 1);
+    TCrLfToLf toLf;
+    for (std::uint64_t read = 0; read < size;) {
+      const std::size_t got =
+          platform::ReadNextPart(content, chunk.data(), chunk.size(), read, size);
+      out.Write(converted.data(), toLf.Convert(chunk.data(), got, converted.data()));
+      read += got;
+    }
+    out.Write(converted.data(), toLf.Finish(converted.data()));
+    out.Close();
+  }
+  content.Seek(0);
+  stored.side_.emplace(stored.sidePath_);
+  stored.Content = &*stored.side_;
+  stored.Form.As = TStoredAs::LineEndsConverted;
+  stored.Form.StoredSize = classifier.SizeAsLf();
+}
+
+std::vector<std::string> LfsAttributePatterns(const std::vector<std::string>& globs) {
+  std::vector<std::string> patterns;
+  patterns.reserve(globs.size());
+  for (const std::string& glob : globs) {
+    patterns.push_back(!glob.empty() && glob.back() == '/' ? glob + "**" : glob);
+  }
+  return patterns;
+}
