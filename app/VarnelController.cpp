@@ -332,10 +332,6 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
                                ? WriteFastImport(data_, outputFileName, kept)
                                : WriteSubversionDump(data_, outputFileName, kept);
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
-      // Only a complete output is recorded: a state never claims more than the output holds.
-      if (written && !data_.Aborted && state && data_.StateChanged && !SaveState(*state)) {
-        phases = TRunOutcome::WritingFailed;
-      }
       if (!data_.Settings.AuditFile.empty()) {
         if (const std::string error = WriteAuditFile(data_, data_.Settings.AuditFile);
             !error.empty()) {
@@ -344,6 +340,12 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
         } else {
           audited = true;
         }
+      }
+      // Last, once every other output is complete: a state never claims more than the outputs
+      // hold, and a run that fails leaves the state it started from.
+      if (phases == TRunOutcome::Finished && !data_.Aborted && state && data_.StateChanged &&
+          !SaveState(*state)) {
+        phases = TRunOutcome::WritingFailed;
       }
     }
   }

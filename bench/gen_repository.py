@@ -28,8 +28,9 @@ def main():
     parser.add_argument("--revisions", type=int, default=100, help="revisions per file")
     parser.add_argument("--folders", type=int, default=50)
     parser.add_argument("--content-size", type=int, default=64, help="bytes per revision")
-    parser.add_argument("--content", choices=["text", "shared"], default="text",
-                        help="inline text per revision, or one shared small content file")
+    parser.add_argument("--content", choices=["text", "shared", "files"], default="text",
+                        help="inline text per revision, one shared small content file, or a "
+                        "content file per revision")
     parser.add_argument("--labels", type=int, default=20)
     parser.add_argument("--authors", type=int, default=8)
     parser.add_argument("--first-id", type=int, default=1,
@@ -52,8 +53,9 @@ def main():
         next_id += 1
         return next_id - 1
 
-    if args.content == "shared":
+    if args.content in ("shared", "files"):
         os.makedirs(os.path.join(args.output, "content"), exist_ok=True)
+    if args.content == "shared":
         with open(os.path.join(args.output, "content", "shared.txt"), "wb") as out:
             out.write((b"x" * max(0, args.content_size - 1) + b"\n")[: args.content_size])
         content_field = '"content": "content/shared.txt"'
@@ -89,6 +91,14 @@ def main():
                 if args.content == "text":
                     body = ("r%d " % serial).ljust(args.content_size, "x")[: args.content_size]
                     content = '"text": %s' % json.dumps(body)
+                elif args.content == "files":
+                    # A file of its own per revision: the stand-in then holds no text in
+                    # memory, as the real client holds none.
+                    name = "content/r%d.txt" % serial
+                    body = ("r%d " % serial).ljust(args.content_size, "x")[: args.content_size]
+                    with open(os.path.join(args.output, name), "w", encoding="ascii") as text:
+                        text.write(body)
+                    content = '"content": "%s"' % name
                 else:
                     content = content_field
                 write('%s{"id": %d, "name": "1.%d", "author": "%s", "comments": "%s", '

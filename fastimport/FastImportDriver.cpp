@@ -42,7 +42,8 @@ class TGitWriter final : public TOutputWriter {
     WriteFeatureDone(*out_);
     continued_ = continued;
     if (continued_ == nullptr) return;
-    for (const std::string& name : StateTagNames(*continued_, true)) tagNames_.Hold(name);
+    for (const std::string& name : StateTagNames(*continued_, TTagNameKind::Written))
+      tagNames_.Hold(name);
     // The branch that the repository holds goes on from the last commit converted.
     if (continued_->LastGroup > 0) parent_ = continued_->LastGroup;
   }

@@ -151,6 +151,7 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& 
 
 void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label) {
   const TPlannedTag* tag = data.Check.TagOf(label);
+  const bool earlier = tag != nullptr && tag->Earlier;
   const bool written = tag != nullptr && label.Written;
   TRow row(out);
   row.Plain("label")
@@ -169,12 +170,12 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
   } else {
     row.Empty();
   }
-  if (tag) {
+  if (tag && tag->CopyFrom != 0) {
     row.Number(tag->CopyFrom);
   } else {
     row.Empty();
   }
-  row.Empty(4).Plain(written ? "written" : "not reached");
+  row.Empty(4).Plain(earlier ? "converted earlier" : written ? "written" : "not reached");
   if (ChoosesForms(data.Settings)) row.Empty(2);
   row.End();
 }

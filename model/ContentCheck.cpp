@@ -71,6 +71,29 @@ void TContentCheck::Plan(const TCallbackData& data, const TConversionPlan& plan)
   }
 }
 
+void TContentCheck::PlanEarlier(const TTCLabelRecord& label, const TPlannedTag& tag) {
+  if (!audit_) return;
+  TPlannedTag& earlier = tags_[&label] = tag;
+  earlier.Earlier = true;
+}
+
+TClientCrc TContentCheck::LearnedCrc() const {
+  switch (crc_) {
+    case TCrcCheck::On:
+      return TClientCrc::Crc32;
+    case TCrcCheck::Off:
+      return TClientCrc::Other;
+    case TCrcCheck::Undecided:
+      break;
+  }
+  return TClientCrc::Unknown;
+}
+
+void TContentCheck::StartFrom(TClientCrc learned) {
+  if (learned == TClientCrc::Crc32) crc_ = TCrcCheck::On;
+  if (learned == TClientCrc::Other) crc_ = TCrcCheck::Off;
+}
+
 TRevisionResult* TContentCheck::Result(const TTCFileRevisionRecord& revision) {
   if (!audit_) return nullptr;
   const auto found = results_.find(&revision);

@@ -64,8 +64,14 @@ struct TRevisionResult {
 struct TPlannedTag {
   std::string TagName;
   std::int32_t Number = 0;
-  std::int32_t CopyFrom = 0;
+  std::int32_t CopyFrom = 0;  // 0 when not known
+  // Written by the conversion that an update continues, not by this run.
+  bool Earlier = false;
 };
+
+// What the check-outs showed of the client's CRC: a CRC-32 of the content, another kind of
+// sum, or not yet known.
+enum class TClientCrc : std::uint8_t { Unknown, Crc32, Other };
 
 class TContentCheck {
  public:
@@ -83,6 +89,13 @@ class TContentCheck {
 
   // Where each file revision and label of the plan is to go.
   void Plan(const TCallbackData& data, const TConversionPlan& plan);
+  // A label whose tag the continued conversion wrote: its tag, for the audit.
+  void PlanEarlier(const TTCLabelRecord& label, const TPlannedTag& tag);
+
+  // What a run learned of the client's CRC, and where an update starts from what the
+  // conversion it continues learned: once decided, no check-outs are sampled again.
+  TClientCrc LearnedCrc() const;
+  void StartFrom(TClientCrc learned);
 
   // The file itself of a check-out, as the writer took it: with --verify its size and CRC-32
   // are held against the client's, and a difference is a level-0 line.

@@ -2,7 +2,21 @@
 
 #include "platform/Text.h"
 
-std::string SafePathSegment(const std::string& name) {
+namespace {
+
+// True for a name that Git takes for its own folder ("git fsck" says "hasDotgit"): ".git" in
+// any letter case, also with the dots and spaces that Windows drops after a name, and the
+// short name Windows gives it.
+bool IsGitFolderName(const std::string& name) {
+  std::string folded;
+  for (const char c : name) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  while (!folded.empty() && (folded.back() == '.' || folded.back() == ' ')) folded.pop_back();
+  return folded == ".git" || folded == "git~1";
+}
+
+}  // namespace
+
+std::string SafePathSegment(const std::string& name, TNameRule rule) {
   std::string result;
   result.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -20,6 +34,9 @@ std::string SafePathSegment(const std::string& name) {
   }
   // Subversion takes these for the folder itself or its parent.
   if (result.empty() || result == "." || result == "..") return "_";
+  if (rule == TNameRule::Git && IsGitFolderName(result)) {
+    result[result.find_first_of(".~")] = '_';
+  }
   return result;
 }
 

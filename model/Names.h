@@ -4,9 +4,14 @@
 #include <string>
 #include <unordered_set>
 
+// Which format's names a tree must be safe for: Git refuses, besides, a segment that it takes
+// for its own folder.
+enum class TNameRule { Subversion, Git };
+
 // A name made safe as one path segment: "/" and control characters become "_", and "", "."
-// and ".." become "_".
-std::string SafePathSegment(const std::string& name);
+// and ".." become "_". For Git also ".git" in any letter case, with the dots and spaces that
+// Windows drops after it, and its short name "git~1": their "." or "~" becomes "_".
+std::string SafePathSegment(const std::string& name, TNameRule rule = TNameRule::Subversion);
 
 // Names told apart ignoring letter case: each is the base asked for, with "-2", "-3", ...
 // appended while an earlier name holds it.

@@ -70,7 +70,8 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
   if (continued != nullptr) {
     number = continued->LastNumber;
     lastGroup = continued->LastGroup;
-    for (const std::string& name : StateTagNames(*continued, false)) tagNames.Hold(name);
+    for (const std::string& name : StateTagNames(*continued, TTagNameKind::Planned))
+      tagNames.Hold(name);
     for (const TStateRevision& revision : continued->Revisions) {
       if (revision.Number == lastGroup) continuedTime = revision.Time;
     }
@@ -111,5 +112,6 @@ TConversionPlan PlanConversion(TCallbackData& data, const TConversionState* cont
   if (continued != nullptr) RestoreTrunk(data, *continued);
   TConversionPlan plan(data, continued);
   data.Check.Plan(data, plan);
+  if (continued != nullptr) PlanFromState(data, *continued, plan);
   return plan;
 }

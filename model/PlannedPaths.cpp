@@ -58,7 +58,7 @@ void PlanFilePaths(TCallbackData& data) {
       folder->second = PlannedFolderPath(data, file->ParentID);
       ReserveFolders(data.AddedPaths, folder->second);
     }
-    const std::string path = folder->second + SafePathSegment(file->Name);
+    const std::string path = folder->second + SafeSegmentOf(data, file->Name);
     data.AddedPaths.Reserve(path);
     const auto [at, added] = byFoldedPath.emplace(platform::UpperCase(path), paths.size());
     if (added) paths.push_back({path, {}});

@@ -11,11 +11,16 @@ void LogRevisionsDatedBeforePredecessors(TCallbackData& data, std::size_t first,
     const TTCFileRevisionRecord& later = *data.FileRevisions[i];
     if (later.Timestamp >= earlier.Timestamp) continue;
     const TTCFileRecord* file = FindFileByID(data.Files, later.ParentID);
-    LogLine(data, 0,
-            "File " + (file != nullptr ? file->Name + " " : std::string()) + "(ID " +
-                std::to_string(later.ParentID) + "): revision " + later.Name + " (ID " +
-                std::to_string(later.ID) + ") is dated before its predecessor " + earlier.Name +
-                " (ID " + std::to_string(earlier.ID) + "); the dump follows the dates and writes " +
-                earlier.Name + " after it");
+    std::string line = "File " + (file != nullptr ? file->Name + " " : std::string()) + "(ID " +
+                       std::to_string(later.ParentID) + "): revision " + later.Name + " (ID " +
+                       std::to_string(later.ID) + ") is dated before its predecessor " +
+                       earlier.Name + " (ID " + std::to_string(earlier.ID) +
+                       "); the dump follows the dates and writes " + earlier.Name + " after it";
+    // An update writes no converted revision again: it says this only of a new predecessor.
+    if (data.Settings.Update) {
+      data.HeldDateNotes.emplace_back(earlier.ID, std::move(line));
+    } else {
+      LogLine(data, 0, line);
+    }
   }
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "model/ConversionState.h"
+#include "model/StateText.h"
 #include "platform/Files.h"
 #include "platform/Worker.h"
 

@@ -10,4 +10,5 @@ void TLoadedRecords::ClearRecords() {
   FileRevisions.clear();
   Files.clear();
   Folders.clear();
+  HeldDateNotes.clear();
 }

@@ -25,8 +25,9 @@ std::string RootPath(const TCallbackData& data, std::size_t rootIndex) {
 }
 
 // The path of `folder` in the folder at `parentPath` by the rule alone.
-std::string PathBelow(const std::string& parentPath, const TTCFolderRecord& folder) {
-  return parentPath + SafePathSegment(folder.Name) + "/";
+std::string PathBelow(const TRunContext& data, const std::string& parentPath,
+                      const TTCFolderRecord& folder) {
+  return parentPath + SafeSegmentOf(data, folder.Name) + "/";
 }
 
 // The root's path as AddFolderPath gives it, its folder added when the trunk lacks it.
@@ -57,7 +58,7 @@ std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
 // One folder below `parentPath`, added when the trunk does not hold it; its path.
 std::string AddFolder(TCallbackData& data, const std::string& parentPath,
                       const TTCFolderRecord& folder, const TFolderAdded& added) {
-  std::string result = data.AddedPaths.Resolve(PathBelow(parentPath, folder));
+  std::string result = data.AddedPaths.Resolve(PathBelow(data, parentPath, folder));
   const int index = data.AddedPaths.IndexOf(result);
   // A folder that differs only in letter case from one already added is that folder: keep
   // the first spelling, so that the paths below it exist in the repository.
@@ -66,7 +67,7 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   std::string nodePath = NodePathOf(result);
   if (data.AddedPaths.IndexOf(nodePath) >= 0) {
     // A file holds the path: Subversion would refuse the folder.
-    const std::string name = SafePathSegment(folder.Name);
+    const std::string name = SafeSegmentOf(data, folder.Name);
     const std::string renamed = parentPath + UniqueName(data.AddedPaths, parentPath, name, false);
     data.AddedPaths.Redirect(result, renamed + "/");
     LogLine(data, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
@@ -75,7 +76,7 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   }
   added(nodePath);
   data.AddedPaths.Add(result);
-  if (const std::string name = SafePathSegment(folder.Name); name != folder.Name) {
+  if (const std::string name = SafeSegmentOf(data, folder.Name); name != folder.Name) {
     LogLine(data, 0, "Renamed folder " + Quoted(folder.Name) + " to " + Quoted(name));
   }
   LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
@@ -83,6 +84,12 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
 }
 
 }  // namespace
+
+std::string SafeSegmentOf(const TRunContext& data, const std::string& name) {
+  return SafePathSegment(name, data.Settings.Format == TOutputFormat::GitFastImport
+                                   ? TNameRule::Git
+                                   : TNameRule::Subversion);
+}
 
 std::string_view TrunkRelative(std::string_view nodePath) {
   if (nodePath.starts_with(kTrunk)) nodePath.remove_prefix(kTrunk.size());
@@ -118,7 +125,7 @@ TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId) {
 std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId) {
   const TFolderChain chain = FolderChainOf(data, folderId);
   std::string path = chain.Root ? RootPath(data, *chain.Root) : kTrunk;
-  for (const TTCFolderRecord* folder : chain.Folders) path = PathBelow(path, *folder);
+  for (const TTCFolderRecord* folder : chain.Folders) path = PathBelow(data, path, *folder);
   return path;
 }
 
@@ -132,7 +139,7 @@ std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFo
 
 TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& dirPath,
                                  const std::string& nodeName) {
-  const std::string name = SafePathSegment(nodeName);
+  const std::string name = SafeSegmentOf(data, nodeName);
   TFileNodePlace place;
   place.Path = data.AddedPaths.Resolve(dirPath + name);
   place.Index = data.AddedPaths.IndexOf(place.Path);
@@ -159,7 +166,7 @@ TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
     LogLine(data, 0, "Renamed file " + Quoted(place.Renamed) + " to " + Quoted(place.Path));
   }
   data.AddedPaths.Add(place.Path);
-  const std::string name = SafePathSegment(nodeName);
+  const std::string name = SafeSegmentOf(data, nodeName);
   if (name != nodeName) {
     LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
   }

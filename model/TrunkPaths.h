@@ -19,6 +19,9 @@ inline constexpr std::string_view kTrunkFolder = "trunk";
 // `nodePath` without its leading "trunk/": the path inside the converted tree.
 std::string_view TrunkRelative(std::string_view nodePath);
 
+// `name` made safe as one segment of the trunk for the run's output format (Names.h).
+std::string SafeSegmentOf(const TRunContext& data, const std::string& name);
+
 // A folder's line of ancestors up to where its path begins.
 struct TFolderChain {
   // The index in RootIDs of the root that the chain reached, if it reached one.

@@ -55,9 +55,10 @@ class BufferedOutput {
 
   OutputFile& File() { return *file_; }
   const std::string& Path() const { return file_->Path(); }
-  // Bytes written so far, buffered ones included, and how many have reached the output.
+  // Bytes written so far, buffered ones included, and how many have reached the output (not
+  // those that a pipe's queue still holds).
   std::uint64_t Position() const { return written_ + used_; }
-  std::uint64_t Written() const { return written_; }
+  std::uint64_t Written() const { return written_ - file_->Queued(); }
 
  private:
   void Flush();

@@ -21,8 +21,16 @@ void UseUtf8Console();
 // descriptor 0, 1 or 2 is opened on /dev/null, so that no file the program opens takes its
 // number and receives the log or the error messages; SIGPIPE is ignored, so that a reader
 // that goes away fails the writes to standard output instead of ending the program.
-// Nothing on Windows, whose files never take the place of a standard handle.
+// Windows, whose files never take the place of a standard handle, only notes which are missing.
 void PrepareStandardStreams();
+
+// Whether standard stream `stream` (0 input, 1 output, 2 error) was closed (POSIX) or missing
+// (Windows) when PrepareStandardStreams() ran: what is written to it then reaches nobody.
+bool StandardStreamWasClosed(int stream);
+
+// Whether standard stream `stream` (0 input, 1 output, 2 error) was closed (POSIX) or missing
+// (Windows) when PrepareStandardStreams() ran: what is written to it then reaches nobody.
+bool StandardStreamWasClosed(int stream);
 
 // Calls `handler` instead of ending the program when it is asked to stop from outside:
 // Ctrl+C, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break, a closed console window, logoff

@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 std::atomic<void (*)()> interruptHandler{nullptr};
+// Set once, first thing in the program, and only read after.
+bool closedAtStart[3] = {false, false, false};
 
 void OnSignal(int) {
   if (auto handler = interruptHandler.load()) handler();
@@ -30,6 +32,7 @@ void UseUtf8Console() {}
 void PrepareStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closedAtStart[fd] = true;
     // The lowest free number is taken, and the ones below `fd` are open by now.
     const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) {
@@ -38,6 +41,10 @@ void PrepareStandardStreams() {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+}
+
+bool StandardStreamWasClosed(int stream) {
+  return stream >= 0 && stream <= 2 && closedAtStart[stream];
 }
 
 void InstallInterruptHandler(void (*handler)()) {

@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 std::atomic<void (*)()> interruptHandler{nullptr};
+// Set once, first thing in the program, and only read after.
+bool missingAtStart[3] = {false, false, false};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
@@ -57,7 +59,17 @@ bool StandardErrorIsTerminal() {
 
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
-void PrepareStandardStreams() {}
+void PrepareStandardStreams() {
+  const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int stream = 0; stream < 3; ++stream) {
+    const HANDLE handle = GetStdHandle(ids[stream]);
+    missingAtStart[stream] = handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  }
+}
+
+bool StandardStreamWasClosed(int stream) {
+  return stream >= 0 && stream <= 2 && missingAtStart[stream];
+}
 
 void InstallInterruptHandler(void (*handler)()) {
   interruptHandler.store(handler);

@@ -1,6 +1,10 @@
 // What the file services of both systems share, built on the system-specific ones.
 #include "platform/Files.h"
 
+#include <exception>
+
+#include "platform/WriteQueue.h"
+
 namespace platform {
 
 std::string ReadWholeFile(const std::string& path) {
@@ -18,6 +22,45 @@ std::string ReadWholeFile(const std::string& path) {
   while (const std::size_t count = file.Read(more, sizeof more)) bytes.append(more, count);
   return bytes;
 }
+
+void OutputFile::StartQueue(const PipeTuning& pipe) {
+  if (pipe.queueBytes == 0) return;
+  queue_ = std::make_unique<WriteQueue>(
+      [this](const char* data, std::size_t size) { return WriteSome(data, size); },
+      pipe.queueBytes);
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (handle_ == -1) throw WriteError("cannot write file '" + path_ + "': the file is closed");
+  if (queue_) return queue_->Write(data, size);
+  auto bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const std::size_t written = WriteSome(bytes, size);
+    bytes += written;
+    size -= written;
+  }
+}
+
+void OutputFile::Close() {
+  if (handle_ == -1) return;
+  std::exception_ptr failure;
+  if (queue_) {
+    try {
+      queue_->Finish();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  try {
+    CloseOwnHandle();
+  } catch (...) {
+    if (!failure) throw;
+  }
+  // The write that failed says more than a close that failed after it.
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::uint64_t OutputFile::Queued() const { return queue_ ? queue_->Queued() : 0; }
 
 PrivateFolder::~PrivateFolder() {
   try {

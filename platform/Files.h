@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,6 +71,19 @@ bool DeleteFileForced(const std::string& path, std::string& error);
 // of `to` sees the old file or the new one, never part of one. Throws FileError.
 void RenameOver(const std::string& from, const std::string& to);
 
+class WriteQueue;
+
+// How an output that another program reads through a pipe is written: standard output when
+// it is a pipe, and the standard input of a child program.
+struct PipeTuning {
+  // Linux: the pipe made as large as the system allows (/proc/sys/fs/pipe-max-size), so that
+  // writer and reader take turns less often. Left as it is where that is refused.
+  bool growPipe = true;
+  // The writes are made on a thread of their own, with up to this many bytes handed over and
+  // not yet written; 0 writes on the caller's thread.
+  std::size_t queueBytes = std::size_t{64} << 20;
+};
+
 // A file written from the start: created, or an existing one emptied, not shared with
 // other programs while open. Every failure throws FileError naming the path.
 class OutputFile {
@@ -86,16 +100,27 @@ class OutputFile {
   OutputFile(const std::string& path, NewOnly);
   // The program's standard output, written unbuffered and in binary, and left open by Close().
   // A reader that has gone away (a closed pipe) fails the write with a WriteError that says so.
+  // A standard output that was closed when the program started (PrepareStandardStreams) is
+  // refused with a WriteError. When it is a pipe, `pipe` says how it is written.
   struct StandardOutput {};
-  explicit OutputFile(StandardOutput);
+  explicit OutputFile(StandardOutput, const PipeTuning& pipe = {});
+  // The write end of a pipe that another program reads, taken over and closed by Close();
+  // `name` stands for the path in messages ("the standard input of svnadmin"). A reader that
+  // has gone away fails the write with a WriteError that says so.
+  struct Pipe {};
+  OutputFile(std::intptr_t handle, const std::string& name, Pipe, const PipeTuning& pipe = {});
   ~OutputFile();  // closes without reporting; call Close() to learn of failures
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Throws WriteError.
+  // Throws WriteError. Written to a pipe through a queue, a failed write is thrown by the next
+  // Write() or by Close().
   void Write(const void* data, std::size_t size);
   void Close();
   const std::string& Path() const { return path_; }
+  // Bytes that Write() took and that have not reached the system (yet, or ever, after a
+  // failure); 0 but for a pipe written through a queue.
+  std::uint64_t Queued() const;
 
   // For a continued file: its size, reading at an offset (0 at the end) and cutting it after
   // its first `keepBytes` bytes, after which writing goes on from there.
@@ -104,9 +129,15 @@ class OutputFile {
   void CutAt(std::uint64_t keepBytes);
 
  private:
+  void StartQueue(const PipeTuning& pipe);
+  std::size_t WriteSome(const char* data, std::size_t size);
+  void CloseOwnHandle();  // throws FileError
+
   std::string path_;
   std::intptr_t handle_ = -1;
   bool owned_ = true;  // false for standard output, which the program keeps
+  bool pipe_ = false;  // another program reads it: standard output, or a child's input
+  std::unique_ptr<WriteQueue> queue_;
 };
 
 // The name of standard output in messages.

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -11,9 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Retrying.h"
 #include "platform/Text.h"
+#include "platform/WriteQueue.h"
 
 namespace platform {
 namespace {
@@ -24,9 +28,9 @@ std::string Reason(int error) { return std::system_category().message(error); }
   throw FileError(std::string("cannot ") + what + " '" + path + "': " + Reason(error));
 }
 
-// A write that failed; to standard output, EPIPE means that its reader has gone away.
-[[noreturn]] void FailWrite(const std::string& path, bool standardOutput, int error) {
-  if (standardOutput) {
+// A write that failed; to standard output or a pipe, EPIPE means that its reader has gone away.
+[[noreturn]] void FailWrite(const std::string& path, bool stream, int error) {
+  if (stream) {
     throw WriteError(std::string("cannot write to ") + path + ": " +
                      (error == EPIPE ? "the program reading it has gone away (" : "(") +
                      Reason(error) + ")");
@@ -209,6 +213,52 @@ void RefuseAllButARegularFile(const struct stat& info, const std::string& path) 
                   ", which cannot be read back and cut");
 }
 
+// One write to a pipe with SIGPIPE held back on this thread, so that a reader that has gone away
+// fails it with EPIPE instead of ending the program, whatever the program does with the
+// signal. The signal that the write raised (even a write that went through in part) is taken
+// back before it is let through.
+ssize_t WriteToPipe(int fd, const char* data, std::size_t size) {
+  sigset_t pipeSignal, before, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t written = write(fd, data, size);
+  const int error = errno;
+  if (!wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+    const timespec now{};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
+}
+
+// Linux lets any user's pipe grow to /proc/sys/fs/pipe-max-size (1 MiB by default) while the
+// user's pipes stay under a soft limit in all; a size refused is tried again halved, and at
+// worst the pipe stays as it is.
+void GrowPipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  long wanted = 1L << 20;
+  if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
+    long value = 0;
+    if (std::fscanf(limit, "%ld", &value) == 1 && value > 0) wanted = value;
+    std::fclose(limit);
+  }
+  wanted = std::min(wanted, 16L << 20);  // enough to overlap; more only holds kernel memory
+  const int current = fcntl(fd, F_GETPIPE_SZ);
+  for (long size = wanted; size > current && size >= 65536; size /= 2) {
+    if (fcntl(fd, F_SETPIPE_SZ, static_cast<int>(size)) >= 0) return;
+  }
+#else
+  (void)fd;
+#endif
+}
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
 }  // namespace
 
 PathKind KindOfPath(const std::string& path) {
@@ -327,31 +377,49 @@ OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
   handle_ = fd;
 }
 
-OutputFile::OutputFile(StandardOutput) : path_(kStandardOutputName), owned_(false) {
+OutputFile::OutputFile(StandardOutput, const PipeTuning& pipe)
+    : path_(kStandardOutputName), owned_(false) {
+  // Reopened on /dev/null at the start, a closed standard output would take the run's output
+  // and lose it without a word.
+  if (StandardStreamWasClosed(STDOUT_FILENO) || !IsOpen(STDOUT_FILENO)) {
+    throw WriteError(std::string("cannot write to ") + kStandardOutputName + ": it is not open");
+  }
   handle_ = STDOUT_FILENO;
-}
-
-OutputFile::~OutputFile() {
-  if (handle_ >= 0 && owned_) close(static_cast<int>(handle_));
-}
-
-void OutputFile::Write(const void* data, std::size_t size) {
-  if (handle_ < 0) throw WriteError("cannot write file '" + path_ + "': the file is closed");
-  auto bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t written = write(static_cast<int>(handle_), bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      FailWrite(path_, !owned_, errno);
-    }
-    if (written == 0) FailWrite(path_, !owned_, ENOSPC);
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+  struct stat info {};
+  if (fstat(STDOUT_FILENO, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    pipe_ = true;
+    if (pipe.growPipe) GrowPipe(STDOUT_FILENO);
+    StartQueue(pipe);
   }
 }
 
-void OutputFile::Close() {
-  if (handle_ < 0) return;
+OutputFile::OutputFile(std::intptr_t handle, const std::string& name, Pipe, const PipeTuning& pipe)
+    : path_(name), handle_(handle), pipe_(true) {
+  try {
+    if (pipe.growPipe) GrowPipe(static_cast<int>(handle_));
+    StartQueue(pipe);
+  } catch (...) {
+    close(static_cast<int>(handle_));
+    throw;
+  }
+}
+
+OutputFile::~OutputFile() {
+  queue_.reset();  // what was handed over is written first, as far as it goes
+  if (handle_ >= 0 && owned_) close(static_cast<int>(handle_));
+}
+
+std::size_t OutputFile::WriteSome(const char* data, std::size_t size) {
+  const int fd = static_cast<int>(handle_);
+  for (;;) {
+    const ssize_t written = pipe_ ? WriteToPipe(fd, data, size) : write(fd, data, size);
+    if (written > 0) return static_cast<std::size_t>(written);
+    if (written < 0 && errno == EINTR) continue;
+    FailWrite(path_, !owned_ || pipe_, written == 0 ? ENOSPC : errno);
+  }
+}
+
+void OutputFile::CloseOwnHandle() {
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
   if (!owned_) return;

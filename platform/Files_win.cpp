@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Retrying.h"
 #include "platform/Text.h"
 #include "platform/Win32.h"
+#include "platform/WriteQueue.h"
 
 namespace platform {
 namespace {
@@ -14,9 +16,10 @@ namespace {
   throw FileError(std::string("cannot ") + what + " '" + path + "': " + win32::ErrorText(error));
 }
 
-// A write that failed; to standard output, a closed pipe means that its reader has gone away.
-[[noreturn]] void FailWrite(const std::string& path, bool standardOutput, DWORD error) {
-  if (standardOutput) {
+// A write that failed; to standard output or a pipe, a closed pipe means that its reader has
+// gone away.
+[[noreturn]] void FailWrite(const std::string& path, bool stream, DWORD error) {
+  if (stream) {
     const bool gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
     throw WriteError(std::string("cannot write to ") + path + ": " +
                      (gone ? "the program reading it has gone away (" : "(") +
@@ -244,40 +247,51 @@ OutputFile::OutputFile(const std::string& path, NewOnly) : path_(path) {
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
-OutputFile::OutputFile(StandardOutput) : path_(kStandardOutputName), owned_(false) {
+OutputFile::OutputFile(StandardOutput, const PipeTuning& pipe)
+    : path_(kStandardOutputName), owned_(false) {
   // Written with WriteFile, so the C runtime's text mode never turns LF into CR LF.
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == INVALID_HANDLE_VALUE || out == nullptr) {
-    FailWrite(path_, true, out == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+  if (out == INVALID_HANDLE_VALUE || out == nullptr || StandardStreamWasClosed(1)) {
+    throw WriteError(std::string("cannot write to ") + kStandardOutputName + ": it is not open");
   }
   handle_ = reinterpret_cast<std::intptr_t>(out);
+  if (GetFileType(out) == FILE_TYPE_PIPE) {
+    pipe_ = true;
+    StartQueue(pipe);
+  }
+}
+
+OutputFile::OutputFile(std::intptr_t handle, const std::string& name, Pipe, const PipeTuning& pipe)
+    : path_(name), handle_(handle), pipe_(true) {
+  // The pipe's size is chosen where it is made (CreatePipe).
+  try {
+    StartQueue(pipe);
+  } catch (...) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    throw;
+  }
 }
 
 OutputFile::~OutputFile() {
-  if (handle_ != -1 && owned_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  queue_.reset();  // what was handed over is written first, as far as it goes
+  if (handle_ != -1 && owned_) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-void OutputFile::Write(const void* data, std::size_t size) {
-  if (handle_ == -1) throw WriteError("cannot write file '" + path_ + "': the file is closed");
-  auto bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes, chunk, &written, nullptr)) {
-      FailWrite(path_, !owned_, GetLastError());
-    }
-    if (written == 0) FailWrite(path_, !owned_, ERROR_DISK_FULL);
-    bytes += written;
-    size -= written;
+std::size_t OutputFile::WriteSome(const char* data, std::size_t size) {
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  DWORD written = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &written, nullptr)) {
+    FailWrite(path_, !owned_ || pipe_, GetLastError());
   }
+  if (written == 0) FailWrite(path_, !owned_ || pipe_, ERROR_DISK_FULL);
+  return written;
 }
 
-void OutputFile::Close() {
-  if (handle_ == -1) return;
+void OutputFile::CloseOwnHandle() {
   HANDLE file = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
   if (!owned_) return;
-  if (!CloseHandle(file)) Fail("close file", path_, GetLastError());
+  if (!::CloseHandle(file)) Fail("close file", path_, GetLastError());
 }
 
 std::uint64_t OutputFile::Size() const {

@@ -3,6 +3,7 @@
 // check-out on a second core.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ class Worker {
   // Returns once every job queued has run. An exception that left a job is thrown here (the
   // first one; the jobs after it still run).
   void Wait();
+  // Returns once at most `jobs` jobs are queued or running; an exception is kept for Wait().
+  // A producer bounds what it has handed over with it.
+  void WaitForRoom(std::size_t jobs);
 
  private:
   struct State;

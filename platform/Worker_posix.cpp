@@ -69,4 +69,10 @@ void Worker::Wait() {
   }
 }
 
+void Worker::WaitForRoom(std::size_t jobs) {
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->changed.wait(lock,
+                       [&] { return state_->queued.size() + (state_->running ? 1 : 0) <= jobs; });
+}
+
 }  // namespace platform

@@ -88,4 +88,12 @@ void Worker::Wait() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void Worker::WaitForRoom(std::size_t jobs) {
+  AcquireSRWLockExclusive(&state_->lock);
+  while (state_->queued.size() + (state_->running ? 1 : 0) > jobs) {
+    SleepConditionVariableSRW(&state_->changed, &state_->lock, INFINITE, 0);
+  }
+  ReleaseSRWLockExclusive(&state_->lock);
+}
+
 }  // namespace platform

@@ -19,7 +19,8 @@ ensure_packages() {
     "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ googletest nlohmann-json3-dev python3 git git-lfs subversion)
+BUILD_PACKAGES=(cmake ninja-build g++ googletest nlohmann-json3-dev python3 git git-lfs subversion
+  tzdata unicode-cldr-core)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 xvfb)
 # The 32-bit side of wine; ensure_wine32 installs it with what it needs.
 WINE32_PACKAGES=(wine32:i386)

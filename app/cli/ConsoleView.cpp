@@ -59,6 +59,8 @@ void ConsoleView::SetProgressPosition(std::int32_t position) {
   // Drawn at most a few times a second: drawing it for every revision would cost more than
   // the revision, and nobody reads faster.
   position_ = position;
+  // Nothing shows it: the text is not worth making.
+  if (!drawProgress_) return;
   const auto now = std::chrono::steady_clock::now();
   if (progressShown_ && now - lastDraw_ < std::chrono::milliseconds(250)) return;
   lastDraw_ = now;

@@ -285,6 +285,52 @@ def check_pipes(cli, scratch):
     return problems
 
 
+def check_git_folder_names(cli, scratch):
+    """Names that Git takes for its own folder (".git" in any case, with the dots and spaces
+    Windows drops, its short name "git~1") once went into the stream as they stood: git fsck
+    --strict said hasDotgit and the branch could not be checked out. The stream makes them
+    safe and says so; the dump keeps them."""
+    folder = os.path.join(scratch, "dotgit")
+    os.makedirs(folder)
+    names = {10: (2, ".git", "HEAD"), 11: (1, ".GIT.", None), 12: (3, "GIT~1", None),
+             13: (1, "git", None)}
+    repo = {
+        "connection": "e2e", "user": "tester", "views": ["Main"], "activeView": 0,
+        "folders": [{"id": 1, "parent": 0, "name": "P"}, {"id": 2, "parent": 1, "name": ".git"},
+                    {"id": 3, "parent": 1, "name": "sub"}],
+        "files": [{"id": fid, "parent": parent, "name": file or name, "revisions": [
+            {"id": fid * 10, "name": "1.1", "author": "ann", "comments": "c",
+             "time": "2010-05-01T10:00:00", "base64": base64.b64encode(b"x").decode()}]}
+            for fid, (parent, name, file) in names.items()],
+        "labels": [],
+    }
+    with open(os.path.join(folder, "repository.json"), "w", encoding="utf-8") as out:
+        json.dump(repo, out)
+    stream = os.path.join(folder, "out.fast-import")
+    run = cli.run(folder, [1], output=stream, extra=["--format", "git"], env=NO_COMMITTER)
+    problems = [] if run.rc == 0 else ["the stream's run ended %d" % run.rc]
+    for renamed in ('Renamed folder ".git" to "_git"', 'Renamed file ".GIT." to "_GIT."',
+                    'Renamed file "GIT~1" to "GIT_1"'):
+        if renamed not in run.lines:
+            problems.append("no line %r" % renamed)
+    more, _ = import_stream(stream, os.path.join(folder, "git"))
+    problems += more
+    if not more:
+        listed = git(["ls-tree", "-r", "--name-only", "main"], os.path.join(folder, "git"))
+        paths = sorted(listed.stdout.decode().split())
+        if paths != ["_GIT.", "_git/HEAD", "git", "sub/GIT_1"]:
+            problems.append("the tree holds %r" % paths)
+    dump = os.path.join(folder, "out.svndump")
+    dumped = cli.run(folder, [1], output=dump)
+    if dumped.rc != 0 or any(line.startswith("Renamed") for line in dumped.lines):
+        problems.append("the dump's run ended %d, renaming: %r" % (dumped.rc, dumped.lines))
+    try:
+        svncheck.load(dump, os.path.join(folder, "svnrepo"))
+    except svncheck.LoadError as error:
+        problems.append("svnadmin load refused the dump: %s" % error)
+    return problems
+
+
 def main():
     args = e2elib.seed_parser(8).parse_args()
     seeds = e2elib.chosen_seeds(args)
@@ -299,12 +345,13 @@ def main():
                 for problem in problems[:10]:
                     print("  " + problem)
                 print(run.describe())
-        problems = check_pipes(cli, scratch)
-        if problems:
-            failed.append("pipes")
-            print("FAIL pipes")
-            for problem in problems:
-                print("  " + problem)
+        for name, check in (("pipes", check_pipes), ("git folder names", check_git_folder_names)):
+            problems = check(cli, scratch)
+            if problems:
+                failed.append(name)
+                print("FAIL " + name)
+                for problem in problems:
+                    print("  " + problem)
     print("git: %d seeds and the pipes, failed: %s" % (len(list(seeds)), failed or "none"))
     return 1 if failed else 0
 

@@ -9,6 +9,9 @@ twice) and Git (git fast-import twice with marks) load both outputs.
   and every tag holds the trunk its label's time names, as in the full run.
 - Each refusal leaves the output and the state file as they were.
 - A run killed (SIGKILL) while it writes leaves the old state file and nothing beside it.
+- On a small history of its own: what an update learned before (a client CRC that is no
+  CRC-32), mappings changed since, the audit of labels converted earlier, a failed audit,
+  a state file with CR LF line ends, and the log of late and continuing check-ins.
 
     update_test.py CLI BINDIR [--seeds N] [--first-seed S] [--seed S]
 """
@@ -356,6 +359,161 @@ def refusals(cli, scratch):
     return problems
 
 
+def small_history(count, crc=None):
+    """One folder, a.txt with `count` hourly check-ins by amy and b.c with one, and a label
+    after the second; `crc`, when given, is what the client reports as every CRC."""
+    start = datetime.datetime(2009, 3, 1, 9, 0, 0)
+    revisions = [{"id": 100 + i, "name": "1.%d" % (i + 1), "author": "amy",
+                  "comments": "change %d" % i, "time": stamp(start + datetime.timedelta(hours=i)),
+                  "text": "a %d\n" % i} for i in range(count)]
+    repo = {"folders": [{"id": 1, "parent": 0, "name": "P"}],
+            "files": [{"id": 10, "parent": 1, "name": "a.txt", "revisions": revisions},
+                      {"id": 20, "parent": 1, "name": "b.c", "revisions": [
+                          {"id": 200, "name": "1.1", "author": "bob", "comments": "b",
+                           "time": stamp(start - datetime.timedelta(hours=1)),
+                           "text": "b\n"}]}],
+            "labels": [{"id": 50, "name": "L1", "comments": "", "type": 0,
+                        "time": stamp(start + datetime.timedelta(hours=1, minutes=30))}]}
+    if crc is not None:
+        for f in repo["files"]:
+            for r in f["revisions"]:
+                r["reportedCrc"] = crc
+    return repo
+
+
+def add_revision(repo, file_id, **fields):
+    repo = copy.deepcopy(repo)
+    for f in repo["files"]:
+        if f["id"] == file_id:
+            f["revisions"].append(dict(fields))
+    return repo
+
+
+def update_faults(cli, scratch):
+    problems = []
+    work = os.path.join(scratch, "faults")
+    os.makedirs(work)
+    repository = os.path.join(work, "repository")
+    state = os.path.join(work, "state.txt")
+    output = os.path.join(work, "out.svndump")
+    audit = os.path.join(work, "audit.tsv")
+
+    def write(repo):
+        shutil.rmtree(repository, ignore_errors=True)
+        os.makedirs(repository)
+        with open(os.path.join(repository, "repository.json"), "w", encoding="utf-8") as out:
+            json.dump(repo, out)
+
+    def go(repo, extra, authormap=None, mimetypes=None):
+        write(repo)
+        cli.set_maps(authormap, mimetypes)
+        return cli.run(repository, [1], output=output, verbosity=1,
+                       extra=["--state", state, *extra])
+
+    def first(repo, extra=()):
+        done = go(repo, list(extra))
+        if done.rc != 0:
+            problems.append("first run: " + done.describe())
+            return None
+        with open(state, "rb") as f:
+            return f.read()
+
+    def state_now():
+        with open(state, "rb") as f:
+            return f.read()
+
+    h1 = small_history(6)
+    last = tcmodel.parse_time(h1["files"][0]["revisions"][-1]["time"])
+    new_check_in = {"id": 300, "name": "1.2", "author": "bob", "comments": "more b",
+                    "time": stamp(last + datetime.timedelta(hours=1)), "text": "bb\n"}
+    h2 = add_revision(h1, 20, **new_check_in)
+
+    # A client whose CRC is no CRC-32: the first run finds that out, and the update goes on
+    # from it instead of taking each difference of its few check-outs for damage.
+    odd = small_history(6, crc=12345)
+    if first(odd, ["--verify"]) is not None:
+        done = go(add_revision(odd, 20, reportedCrc=12345, **new_check_in),
+                  ["--update", "--verify"])
+        if done.rc != 0 or "its CRC is not a CRC-32" not in done.stdout:
+            problems.append("--update --verify, CRC no CRC-32: " + done.describe())
+
+    # Mappings: one changed for a user or extension of a converted revision is refused, one
+    # for a new user is taken.
+    refusals = [
+        ("author map", b"amy=Amy <a@x>\n", None,
+         'the author map gives "amy" as "Amy <a@x>" where the conversion used "amy"'),
+        ("MIME type map", None, b"txt=text/x-mine\n",
+         'the MIME type map gives "txt" as "text/x-mine" where the conversion used ""'),
+    ]
+    for name, authormap, mimetypes, text in refusals:
+        kept = first(h1)
+        if kept is None:
+            break
+        with open(output, "wb") as f:
+            f.write(b"OLD OUTPUT")
+        done = go(h2, ["--update"], authormap, mimetypes)
+        with open(output, "rb") as f:
+            output_kept = f.read() == b"OLD OUTPUT"
+        if done.rc != 1 or REFUSED not in done.stdout or text not in done.stdout or \
+                "convert anew" not in done.stdout or not output_kept or state_now() != kept:
+            problems.append("%s changed: %s" % (name, done.describe()))
+    if first(h1) is not None:
+        newcomer = add_revision(h1, 20, **dict(new_check_in, author="newcomer"))
+        done = go(newcomer, ["--update"], b"newcomer=New <n@x>\n")
+        if done.rc != 0:
+            problems.append("a new user with a mapping: " + done.describe())
+
+    # The audit of an update: the label converted before is "converted earlier" with its tag.
+    if first(h1) is not None:
+        done = go(h2, ["--update", "--audit", audit])
+        with open(audit, encoding="utf-8") as f:
+            rows = [line.split("\t") for line in f.read().splitlines()[1:]]
+        label = [r for r in rows if r[0] == "label" and r[1] == "50"]
+        if done.rc != 0 or not label or label[0][-1] != "converted earlier" or \
+                label[0][7] != "L1" or not label[0][8]:
+            problems.append("audit of a label converted earlier: %r %s" % (
+                label, done.describe()))
+
+    # A failed audit leaves the state as it was: it is written last.
+    kept = first(h1)
+    if kept is not None:
+        done = go(h2, ["--update", "--audit", os.path.join(work, "missing", "audit.tsv")])
+        if done.rc != 1 or state_now() != kept or os.path.exists(state + ".new"):
+            problems.append("an update whose audit failed: exit %d, state %s" % (
+                done.rc, "kept" if state_now() == kept else "changed"))
+
+    # CR LF line ends: named as such, and no control character reaches the log raw.
+    kept = first(h1)
+    if kept is not None:
+        with open(state, "wb") as f:
+            f.write(kept.replace(b"\n", b"\r\n"))
+        done = go(h2, ["--update"])
+        if done.rc != 1 or "CR LF line ends" not in done.stdout or "\r" in done.stdout:
+            problems.append("a state with CR LF line ends: %r" % done.stdout[-400:])
+
+    # A check-in dated before its converted predecessor: one line says what the update does.
+    if first(h1) is not None:
+        earlier = tcmodel.parse_time(h1["files"][0]["revisions"][2]["time"])
+        late = add_revision(h1, 10, id=190, name="1.7", author="slowclock", comments="late",
+                            time=stamp(earlier), text="late\n")
+        done = go(late, ["--update"])
+        said = [line for line in done.lines if "(ID 190)" in line]
+        if done.rc != 0 or len(said) != 1 or "next new revision" not in said[0]:
+            problems.append("late check-in: said %r, %s" % (said, done.describe()))
+
+    # The first new check-in continues the last converted revision: said at level 1.
+    if first(h1) is not None:
+        last_revision = h1["files"][0]["revisions"][-1]
+        continuing = add_revision(h1, 20, **dict(
+            new_check_in, author=last_revision["author"], comments=last_revision["comments"],
+            time=stamp(last + datetime.timedelta(minutes=1))))
+        done = go(continuing, ["--update"])
+        said = [line for line in done.lines if "continues revision" in line]
+        if done.rc != 0 or len(said) != 1 or "of its own" not in said[0]:
+            problems.append("a continuing first check-in: said %r, %s" % (said, done.describe()))
+    return problems
+
+
 def with_long_tail(repo, parent, count, size):
     """`repo` with `count` check-ins of `size` bytes each after its end, in a new folder
     under `parent`: enough work that a run can be stopped halfway."""
@@ -434,6 +592,10 @@ def main():
         if problems:
             failed.append("refusals")
             print("FAIL refusals\n  " + "\n  ".join(problems))
+        problems = update_faults(cli, scratch)
+        if problems:
+            failed.append("update faults")
+            print("FAIL update faults\n  " + "\n  ".join(problems))
         problems = killed_runs(cli, scratch)
         if problems:
             failed.append("killed runs")

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <utility>
+
+#include "model/Crc32.h"
+#include "model/QuotedText.h"
+#include "model/StateSettings.h"
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 TConversionState SampleState() {
@@ -22,11 +30,23 @@ TConversionState SampleState() {
   return state;
 }
 
+// What later runs added to the state: read back as well, and left out while unknown.
+TConversionState LearnedState() {
+  TConversionState state = SampleState();
+  state.ClientCrc = TClientCrc::Other;
+  state.Authors = {{"Jürgen", "Jürgen <j@x>"}, {"a\tb", "a\tb"}};
+  state.MimeTypes = {{"c", "text/x-c"}, {"txt", ""}};
+  return state;
+}
+
+std::string WithoutEndLine(const std::string& text) { return text.substr(0, text.rfind("end\t")); }
+
 TEST(ConversionStateTest, TextReadsBackAsTheStateItWasWrittenFrom) {
-  const TConversionState state = SampleState();
+  const TConversionState state = LearnedState();
   const std::string text = StateText(state);
   EXPECT_TRUE(text.starts_with("Varnel conversion state 1\n"));
   EXPECT_EQ(ReadStateText(text), state);
+  EXPECT_EQ(ReadStateText(StateText(SampleState())), SampleState());
   EXPECT_EQ(ReadStateText(StateText(TConversionState{})), TConversionState{});
 
   // The settings alone, from the start of the text: what an update compares before it loads
@@ -41,6 +61,185 @@ TEST(ConversionStateTest, TextReadsBackAsTheStateItWasWrittenFrom) {
   EXPECT_EQ(ReadStateSettings(std::string_view(text).substr(0, afterSettings)), settings);
   for (const std::size_t cut : {std::size_t{0}, std::size_t{10}, afterSettings - 1}) {
     EXPECT_EQ(ReadStateSettings(std::string_view(text).substr(0, cut)), std::nullopt) << cut;
+  }
+}
+
+// The bytes of a state file stay as they were: an update reads the files of earlier versions,
+// and a state that is written again as it stands is left in place.
+TEST(ConversionStateTest, TextKeepsItsBytes) {
+  EXPECT_EQ(WithoutEndLine(StateText(SampleState())),
+            "Varnel conversion state 1\n"
+            "roots\t7\t4294967295\n"
+            "format\tgit\n"
+            "max-gap\t3600\n"
+            "root-folders\t1\n"
+            "last\t3\t2\n"
+            "revision\t1\tgroup\t-5\n"
+            "revision\t2\tgroup\t100\n"
+            "revision\t3\ttag\t101\n"
+            "added\ttrunk/a b/\n"
+            "added\ttrunk/a b/x%25y%09.c\n"
+            "redirect\tTRUNK/X\ttrunk/x-2\n"
+            "file\t11\ttrunk/a b/x%25y%09.c\n"
+            "file-revision\t21\t100\t0\t-1\tJürgen\tline%0D%0Anext%0A\n"
+            "label\t31\t101\tREL_1\tREL_1\tREL/1\n");
+  const std::string learned = WithoutEndLine(StateText(LearnedState()));
+  EXPECT_NE(learned.find("\nlast\t3\t2\nclient-crc\tother\nrevision\t"), std::string::npos);
+  EXPECT_TRUE(
+      learned.ends_with("label\t31\t101\tREL_1\tREL_1\tREL/1\n"
+                        "author\tJürgen\tJürgen <j@x>\n"
+                        "author\ta%09b\ta%09b\n"
+                        "mime-type\tc\ttext/x-c\n"
+                        "mime-type\ttxt\t\n"))
+      << learned;
+}
+
+TEST(ConversionStateTest, QuotedTextShowsControlCharactersEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "\"\""},
+      {"state 1\r", "\"state 1\\r\""},
+      {"a\tb\nc", "\"a\\tb\\nc\""},
+      {std::string("\x01\x1f\x7f", 3), "\"\\x01\\x1f\\x7f\""},
+      {"Jürgen \\ \"x\"", "\"Jürgen \\ \"x\"\""},
+  };
+  for (const auto& [text, quoted] : cases) EXPECT_EQ(QuotedText(text), quoted);
+}
+
+// A refusal names what is wrong with the file, and shows none of its control characters raw.
+TEST(ConversionStateTest, RefusalsNameCrLfAndShowControlCharactersEscaped) {
+  const std::string text = StateText(SampleState());
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string body = WithoutEndLine(text);
+  const auto whole = [](std::string lines) {
+    TCrc32 crc;
+    crc.Update(lines.data(), lines.size());
+    char end[16];
+    std::snprintf(end, sizeof end, "end\t%08x\n", static_cast<unsigned>(crc.Value()));
+    return lines + end;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {crlf, "CR LF line ends"},
+      {"Varnel conversion state 1x\x01\n", "\"Varnel conversion state 1x\\x01\""},
+      {whole(body + "odd\x02\tline\n"), "unknown kind \"odd\\x02\""},
+      {whole(body + "max-gap\t1\r\n"), "\"1\\r\" is no number"},
+      {whole(body + "client-crc\tmd5\n"), "unknown client CRC \"md5\""},
+  };
+  for (const auto& [bad, said] : cases) {
+    try {
+      ReadStateText(bad);
+      ADD_FAILURE() << said;
+    } catch (const StateFileError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(said), std::string::npos) << what;
+      EXPECT_EQ(what.find_first_of("\r\t\x01\x02"), std::string::npos) << what;
+    }
+  }
+  try {
+    ReadStateSettings(crlf);
+    ADD_FAILURE() << "CR LF from the start alone";
+  } catch (const StateFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("CR LF line ends"), std::string::npos) << e.what();
+  }
+}
+
+// Each setting of the table: written, read back, and its difference from this run's said.
+TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
+  TCallbackData data;
+  data.RootIDs = {7, 4294967295u};
+  data.Settings.Format = TOutputFormat::GitFastImport;
+  data.Settings.MaxGapSeconds = 3600;
+  data.Settings.RootFolders = true;
+  const TConversionState state = SampleState();
+  EXPECT_EQ(SettingsDifference(state, data), "");
+  const std::pair<void (*)(TCallbackData&), std::string> cases[] = {
+      {[](TCallbackData& d) { d.RootIDs = {7}; },
+       "it was written for the roots 7, 4294967295, not 7"},
+      {[](TCallbackData& d) { d.Settings.Format = TOutputFormat::SvnDump; },
+       "it was written for --format git, not svn"},
+      {[](TCallbackData& d) { d.Settings.MaxGapSeconds = 0; },
+       "it was written with --max-gap 3600, not 0 (0: none)"},
+      {[](TCallbackData& d) { d.Settings.RootFolders = false; },
+       "it was written with --root-folders"},
+  };
+  ASSERT_EQ(std::size(cases), StateSettings().size());
+  for (const auto& [change, said] : cases) {
+    TCallbackData other;
+    other.RootIDs = data.RootIDs;
+    other.Settings = data.Settings;
+    change(other);
+    EXPECT_EQ(SettingsDifference(state, other), said);
+    // What this run would record reads back as it.
+    TConversionState recorded = RunSettingsState(other);
+    EXPECT_EQ(ReadStateSettings(StateText(recorded)), recorded) << said;
+  }
+}
+
+// Users and extensions of converted revisions keep their mapping; new ones take the map.
+TEST(ConversionStateTest, AMappingChangedForAConvertedUserOrExtensionIsNamed) {
+  TConversionState state;
+  state.Authors = {{"jdoe", "jdoe"}, {"amy", "Amy <a@x>"}};
+  state.MimeTypes = {{"c", "text/x-c"}, {"txt", ""}};
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "a.c=text/x-c\n"},
+      {"amy=Amy <a@x>\nnewcomer=New <n@x>\n", "c=text/x-c\npng=image/png\n"},
+      {"jdoe=Jane <j@x>\namy=Amy <a@x>\n", "c=text/x-c\n"},
+      {"amy=Amy <a@x>\n", "c=text/plain\n"},
+      {"amy=Amy <a@x>\n", "c=text/x-c\nTXT=text/plain\n"},
+  };
+  const std::string said[] = {
+      "the author map gives \"amy\" as \"amy\" where the conversion used \"Amy <a@x>\"",
+      "",
+      "the author map gives \"jdoe\" as \"Jane <j@x>\" where the conversion used \"jdoe\"",
+      "the MIME type map gives \"c\" as \"text/plain\" where the conversion used \"text/x-c\"",
+      "the MIME type map gives \"txt\" as \"text/plain\" where the conversion used \"\"",
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    TMappings mappings;
+    mappings.Authors.LoadFromBytes(cases[i].first);
+    mappings.MimeTypes.LoadFromBytes(cases[i].second);
+    TCallbackData data;
+    data.Mappings = &mappings;
+    const std::string difference = MappingDifference(state, data);
+    EXPECT_EQ(difference.substr(0, said[i].size()), said[i]) << i;
+    EXPECT_EQ(difference.empty(), said[i].empty()) << difference;
+    if (!said[i].empty()) {
+      EXPECT_NE(difference.find("or convert anew"), std::string::npos);
+    }
+  }
+}
+
+// What a run learned of the client's CRC carries into an update: once the client's CRC is
+// known to be no CRC-32, a few check-outs of an update are not taken for damage; once it is
+// known to be one, each difference is one at once.
+TEST(ConversionStateTest, AnUpdateStartsItsCrcCheckFromWhatWasLearned) {
+  TTCFileRecord file;
+  file.Name = "a.txt";
+  TTCFileRevisionRecord revision;
+  revision.Name = "1.1";
+  revision.CRC = 12345;
+  const TTakenProduct taken;  // no bytes: size 0, and a CRC-32 other than the client's
+  struct Case {
+    TClientCrc from;
+    int takes;
+    bool agrees;
+    TClientCrc learned;
+  };
+  const Case cases[] = {
+      {TClientCrc::Unknown, 1, false, TClientCrc::Unknown},
+      {TClientCrc::Unknown, TContentCheck::kCrcSample, true, TClientCrc::Other},
+      {TClientCrc::Other, 1, true, TClientCrc::Other},
+      {TClientCrc::Crc32, 1, false, TClientCrc::Crc32},
+  };
+  for (const Case& c : cases) {
+    testing_support::RecordingHost host;
+    TCallbackData data;
+    data.host = &host;
+    TContentCheck check(true, false);
+    check.StartFrom(c.from);
+    for (int i = 0; i < c.takes; ++i) check.Taken(data, revision, file, taken);
+    EXPECT_EQ(check.Finish(data), c.agrees) << static_cast<int>(c.from);
+    EXPECT_EQ(check.LearnedCrc(), c.learned) << static_cast<int>(c.from);
   }
 }
 

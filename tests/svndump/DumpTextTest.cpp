@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/CheckOut.h"
-#include "svndump/DumpText.h"
 #include "model/Names.h"
+#include "svndump/DumpText.h"
 #include "svndump/Nodes.h"
 #include "tests/svndump/DumpFixtures.h"
 
@@ -126,6 +126,20 @@ TEST(SafePathSegment, SlashesControlCharactersAndDotNamesBecomeUnderscores) {
       {"...", "..."},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(SafePathSegment(name), expected);
+}
+
+// Git refuses a tree that holds its own folder's name; Subversion does not care.
+TEST(SafePathSegment, GitsOwnFolderNameIsMadeSafeForGitOnly) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {".git", "_git"},   {".GIT", "_GIT"},   {".Git. .", "_Git. ."},
+      {"git~1", "git_1"}, {"GIT~1", "GIT_1"}, {".gitignore", ".gitignore"},
+      {"git", "git"},     {"x.git", "x.git"}, {"git~2", "git~2"},
+      {"..git", "..git"},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(SafePathSegment(name, TNameRule::Git), expected) << name;
+    EXPECT_EQ(SafePathSegment(name), name) << name;
+  }
 }
 
 // Label names become path segments below tags/; two labels must not land on one path.

@@ -1,0 +1,173 @@
+#include "model/StateSettings.h"
+
+#include <array>
+
+#include "model/QuotedText.h"
+
+namespace {
+
+std::string IDList(const std::vector<std::uint32_t>& ids) {
+  std::string text;
+  for (std::uint32_t id : ids) text += (text.empty() ? "" : ", ") + std::to_string(id);
+  return text.empty() ? "none" : text;
+}
+
+const char* FormatName(TOutputFormat format) {
+  return format == TOutputFormat::GitFastImport ? "git" : "svn";
+}
+
+// "with" or "without" an option, as a refusal names it.
+std::string WithOrWithout(bool with, std::string_view option) {
+  return std::string("it was written ") + (with ? "with " : "without ") + std::string(option);
+}
+
+// A text setting's refusal: "it was written with --gitignore a.txt, not b.txt".
+std::string TextDifference(std::string_view option, const std::string& was,
+                           const std::string& now) {
+  if (was == now) return std::string();
+  const auto shown = [](const std::string& text) {
+    return text.empty() ? std::string("none") : QuotedText(text);
+  };
+  return "it was written with " + std::string(option) + " " + shown(was) + ", not " + shown(now);
+}
+
+const std::array<TStateSetting, 9> kSettings = {{
+    {"roots",
+     [](const TConversionState& s, TStateLines& line) {
+       for (std::uint32_t id : s.RootIDs) line.Number(id);
+     },
+     [](TLineReader& line, TConversionState& s) {
+       while (line.More()) s.RootIDs.push_back(line.ID());
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.RootIDs == now.RootIDs) return std::string();
+       return "it was written for the roots " + IDList(was.RootIDs) + ", not " +
+              IDList(now.RootIDs);
+     },
+     [](const TCallbackData& data, TConversionState& s) { s.RootIDs = data.RootIDs; }},
+    {"format",
+     [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
+     [](TLineReader& line, TConversionState& s) {
+       const std::string format = line.Text();
+       if (format != "svn" && format != "git")
+         throw StateFileError("unknown format " + QuotedText(format));
+       s.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.Format == now.Format) return std::string();
+       return std::string("it was written for --format ") + FormatName(was.Format) + ", not " +
+              FormatName(now.Format);
+     },
+     [](const TCallbackData& data, TConversionState& s) { s.Format = data.Settings.Format; }},
+    {"max-gap", [](const TConversionState& s, TStateLines& line) { line.Number(s.MaxGapSeconds); },
+     [](TLineReader& line, TConversionState& s) { s.MaxGapSeconds = line.Int(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.MaxGapSeconds == now.MaxGapSeconds) return std::string();
+       return "it was written with --max-gap " + std::to_string(was.MaxGapSeconds) + ", not " +
+              std::to_string(now.MaxGapSeconds) + " (0: none)";
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.MaxGapSeconds = data.Settings.MaxGapSeconds;
+     }},
+    {"root-folders",
+     [](const TConversionState& s, TStateLines& line) { line.Text(s.RootFolders ? "1" : "0"); },
+     [](TLineReader& line, TConversionState& s) { s.RootFolders = line.Raw() == "1"; },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.RootFolders == now.RootFolders) return std::string();
+       return std::string("it was written ") + (was.RootFolders ? "with" : "without") +
+              " --root-folders";
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.RootFolders = data.Settings.RootFolders;
+     }},
+    {"text-eol", [](const TConversionState&, TStateLines& line) { line.Text("1"); },
+     [](TLineReader& line, TConversionState& s) { s.TextEol = line.Raw() == "1"; },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.TextEol == now.TextEol) return std::string();
+       return WithOrWithout(was.TextEol, "--text-eol");
+     },
+     [](const TCallbackData& data, TConversionState& s) { s.TextEol = data.Settings.TextEol; },
+     [](const TConversionState& s) { return s.TextEol; }},
+    {"lfs-threshold",
+     [](const TConversionState& s, TStateLines& line) {
+       line.Number(static_cast<std::int64_t>(s.LfsThreshold));
+     },
+     [](TLineReader& line, TConversionState& s) {
+       s.LfsThreshold = static_cast<std::uint64_t>(line.Number(0, 999999999999));
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.LfsThreshold == now.LfsThreshold) return std::string();
+       return "it was written with --lfs-threshold " + std::to_string(was.LfsThreshold) + ", not " +
+              std::to_string(now.LfsThreshold) + " (0: none)";
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.LfsThreshold = data.Settings.LfsThreshold;
+     },
+     [](const TConversionState& s) { return s.LfsThreshold > 0; }},
+    {"lfs",
+     [](const TConversionState& s, TStateLines& line) {
+       for (const std::string& glob : s.LfsPatterns) line.Text(glob);
+     },
+     [](TLineReader& line, TConversionState& s) {
+       while (line.More()) s.LfsPatterns.push_back(line.Text());
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.LfsPatterns == now.LfsPatterns) return std::string();
+       const auto list = [](const std::vector<std::string>& globs) {
+         std::string text;
+         for (const std::string& glob : globs) text += (text.empty() ? "" : " ") + QuotedText(glob);
+         return text.empty() ? std::string("none") : text;
+       };
+       return "it was written with the --lfs globs " + list(was.LfsPatterns) + ", not " +
+              list(now.LfsPatterns);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.LfsPatterns = data.Settings.LfsPatterns;
+     },
+     [](const TConversionState& s) { return !s.LfsPatterns.empty(); }},
+    {"gitattributes",
+     [](const TConversionState& s, TStateLines& line) { line.Text(s.GitAttributesFile); },
+     [](TLineReader& line, TConversionState& s) { s.GitAttributesFile = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return TextDifference("--gitattributes", was.GitAttributesFile, now.GitAttributesFile);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.GitAttributesFile = data.Settings.GitAttributesFile;
+     },
+     [](const TConversionState& s) { return !s.GitAttributesFile.empty(); }},
+    {"gitignore", [](const TConversionState& s, TStateLines& line) { line.Text(s.GitIgnoreFile); },
+     [](TLineReader& line, TConversionState& s) { s.GitIgnoreFile = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return TextDifference("--gitignore", was.GitIgnoreFile, now.GitIgnoreFile);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.GitIgnoreFile = data.Settings.GitIgnoreFile;
+     },
+     [](const TConversionState& s) { return !s.GitIgnoreFile.empty(); }},
+}};
+
+}  // namespace
+
+std::span<const TStateSetting> StateSettings() { return kSettings; }
+
+const TStateSetting* FindStateSetting(std::string_view kind) {
+  for (const TStateSetting& setting : kSettings) {
+    if (setting.Kind == kind) return &setting;
+  }
+  return nullptr;
+}
+
+TConversionState RunSettingsState(const TCallbackData& data) {
+  TConversionState state;
+  for (const TStateSetting& setting : kSettings) setting.Take(data, state);
+  return state;
+}
+
+std::string SettingsDifference(const TConversionState& was, const TConversionState& now) {
+  for (const TStateSetting& setting : kSettings) {
+    if (std::string difference = setting.Difference(was, now); !difference.empty()) {
+      return difference;
+    }
+  }
+  return "";
+}

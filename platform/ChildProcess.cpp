@@ -1,0 +1,58 @@
+// What the child process services of both systems share.
+#include "platform/ChildProcess.h"
+
+namespace platform {
+
+std::string ChildExit::Describe() const {
+  if (signal != 0) return "killed by signal " + std::to_string(signal);
+  return "exit status " + std::to_string(code);
+}
+
+void KeepLast(std::string& kept, const char* more, std::size_t size, std::size_t limit) {
+  kept.append(more, size);
+  if (kept.size() <= limit) return;
+  std::size_t cut = kept.size() - limit;
+  // A line cut at its start would read as a line of its own.
+  if (cut > 0 && kept[cut - 1] != '\n') {
+    const std::size_t next = kept.find('\n', cut);
+    cut = next == std::string::npos ? kept.size() : next + 1;
+  }
+  kept.erase(0, cut);
+}
+
+std::string QuoteWindowsArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+    return argument;
+  }
+  // Backslashes are plain but before a quote, where each one is doubled and the quote
+  // escaped; the closing quote counts as such.
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      quoted.append(backslashes * 2 + 1, '\\');
+    } else {
+      quoted.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  quoted += '"';
+  return quoted;
+}
+
+CommandResult RunCommand(const std::string& program, const std::vector<std::string>& arguments) {
+  ChildProcess child(program, arguments, PipeTuning{false, 0}, std::size_t{1} << 20);
+  CommandResult result;
+  result.exit = child.Wait();
+  result.output = child.Output();
+  result.errors = child.Errors();
+  return result;
+}
+
+}  // namespace platform
