@@ -89,10 +89,21 @@ def history(folder):
                    for i, (name, time) in enumerate((("v1", first), ("v2", second),
                                                      ("v3", third)))],
     }
+    write_repository(folder, repo)
+    return at, repo
+
+
+def write_repository(folder, repo, until=None):
+    """The repository as it stood at `until` (all of it: None)."""
+    if until is not None:
+        repo = dict(repo)
+        repo["files"] = [dict(f, revisions=[r for r in f["revisions"] if r["time"] <= until])
+                         for f in repo["files"]]
+        repo["files"] = [f for f in repo["files"] if f["revisions"]]
+        repo["labels"] = [l for l in repo["labels"] if l["time"] <= until]
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "repository.json"), "w", encoding="utf-8") as out:
         json.dump(repo, out)
-    return at
 
 
 def run(args, cwd=None, env=None, stdin=None):
@@ -258,6 +269,61 @@ def check_svn(cli, repository, at, scratch):
     return problems
 
 
+def check_update(cli, repository, repo, at, scratch, git_env):
+    """An update keeps the choices of the first run: a file once in LFS for its size stays
+    there, and other options are refused."""
+    os.makedirs(scratch)
+    problems = []
+    objects = os.path.join(scratch, "objects")
+    state = os.path.join(scratch, "varnel.state")
+    options = ["--format", "git", "--text-eol", "--lfs-threshold", "64K", "--lfs-objects",
+               objects, "--state", state]
+    write_repository(repository, repo, "2011-03-01T23:00:00")
+    first = os.path.join(scratch, "first.fast-import")
+    converted = cli.run(repository, [1], output=first, env=NO_COMMITTER, extra=options)
+    if converted.rc != 0:
+        return ["the first run of the update failed: %s" % converted.describe()]
+    write_repository(repository, repo)
+    refused = cli.run(repository, [1], output=os.path.join(scratch, "refused.fast-import"),
+                      env=NO_COMMITTER,
+                      extra=[o for o in options if o != "--text-eol"] + ["--update"])
+    if refused.rc != 1 or "it was written with --text-eol" not in refused.stdout + refused.stderr:
+        problems.append("an update without --text-eol was not refused: %s" % refused.describe())
+    second = os.path.join(scratch, "second.fast-import")
+    updated = cli.run(repository, [1], output=second, env=NO_COMMITTER,
+                      extra=options + ["--update"])
+    if updated.rc != 0:
+        return problems + ["the update failed: %s" % updated.describe()]
+    git_repo = os.path.join(scratch, "git")
+    marks = os.path.join(scratch, "marks")
+    run(["git", "init", "--quiet", "-b", "main", git_repo], env=git_env)
+    for stream, extra in ((first, []), (second, ["--import-marks=" + marks])):
+        with open(stream, "rb") as f:
+            imported = run(["git", "fast-import", "--quiet", "--export-marks=" + marks, *extra],
+                           cwd=git_repo, env=git_env, stdin=f.read())
+        if imported.returncode != 0:
+            return problems + ["git fast-import: %s" % imported.stderr.decode()[-2000:]]
+    shown = run(["git", "show", "v2:big.bin"], cwd=git_repo, env=git_env).stdout
+    if not shown.startswith(b"version https://git-lfs.github.com/spec/v1"):
+        problems.append("after the update big.bin, once in LFS, is %r" % shown[:60])
+    attributes = run(["git", "show", "v2:.gitattributes"], cwd=git_repo, env=git_env).stdout
+    if b"/big.bin filter=lfs" not in attributes:
+        problems.append("after the update .gitattributes is %r" % attributes)
+    shutil.copytree(objects, os.path.join(git_repo, ".git", "lfs", "objects"),
+                    dirs_exist_ok=True)
+    run(["git", "lfs", "install", "--local"], cwd=git_repo, env=git_env)
+    for tag in ("v2", "v3"):
+        work = os.path.join(scratch, "work-" + tag)
+        run(["git", "-c", "core.eol=crlf", "-c", "core.autocrlf=false", "worktree", "add",
+             "--quiet", "--detach", work, tag], cwd=git_repo, env=git_env)
+        got = tree_files(work)
+        got.pop(".git", None)
+        expected = dict(at[tag])
+        expected[".gitattributes"] = got.get(".gitattributes")
+        problems += differences("updated git %s" % tag, got, expected)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
@@ -268,9 +334,11 @@ def main():
                    "GIT_COMMITTER_NAME": "t", "GIT_COMMITTER_EMAIL": "t@e"}
         cli = e2elib.Cli(args.cli, args.bin_dir, scratch)
         repository = os.path.join(scratch, "repository")
-        at = history(repository)
+        at, repo = history(repository)
         problems = check_git(cli, repository, at, scratch, git_env)
         problems += check_svn(cli, repository, at, scratch)
+        problems += check_update(cli, repository, repo, at, os.path.join(scratch, "update"),
+                                 git_env)
     for problem in problems:
         print("FAIL " + problem)
     if problems:
