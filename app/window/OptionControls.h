@@ -37,6 +37,11 @@ inline constexpr std::array kOptionControls = {
     TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
     TOptionControl{"Audit file", TOptionControlKind::File, "--audit", nullptr, 160},
     TOptionControl{"State file", TOptionControlKind::File, "--state", nullptr, 160, true},
+    TOptionControl{"CR LF as LF", TOptionControlKind::Check, "--text-eol"},
+    TOptionControl{"LFS from", TOptionControlKind::Edit, "--lfs-threshold", nullptr, 40},
+    TOptionControl{"LFS store", TOptionControlKind::Edit, "--lfs-objects", nullptr, 120},
+    TOptionControl{"Attributes", TOptionControlKind::File, "--gitattributes", nullptr, 100, true},
+    TOptionControl{"Ignore", TOptionControlKind::File, "--gitignore", nullptr, 100, true},
 };
 
 // Their child-window IDs follow kFirstOptionControl in table order, three each: the control,

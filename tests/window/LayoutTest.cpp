@@ -227,11 +227,11 @@ TEST(LayoutTest, AnOptionsRowThatIsFullStartsAnother) {
   const FormLayout two = Layout(788, 626, 96);
   std::set<int> rows;
   for (const OptionLayout& option : two.Options) rows.insert(option.Control.y);
-  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.size(), 5u);
   EXPECT_EQ(two.Options[0].Control.y, one.Options[0].Control.y);
   EXPECT_EQ(two.Options[0].Control.x, one.Options[0].Control.x);
   const int grown = two.GroupBoxOptions.height - one.GroupBoxOptions.height;
-  EXPECT_EQ(grown, 2 * (22 + 6));
+  EXPECT_EQ(grown, 4 * (22 + 6));
   EXPECT_EQ(two.Panel2.height, one.Panel2.height + grown);
   EXPECT_EQ(two.GroupBoxRootID.height, one.GroupBoxRootID.height);
   EXPECT_EQ(two.ButtonSelectRootID.height, one.ButtonSelectRootID.height);
