@@ -115,7 +115,11 @@ const std::array<TStateSetting, 9> kSettings = {{
        if (was.LfsPatterns == now.LfsPatterns) return std::string();
        const auto list = [](const std::vector<std::string>& globs) {
          std::string text;
-         for (const std::string& glob : globs) text += (text.empty() ? "" : " ") + QuotedText(glob);
+         for (const std::string& glob : globs) {
+           // Appended piece by piece: GCC 12 mistakes a prepended literal for an overlap.
+           if (!text.empty()) text += ' ';
+           text += QuotedText(glob);
+         }
          return text.empty() ? std::string("none") : text;
        };
        return "it was written with the --lfs globs " + list(was.LfsPatterns) + ", not " +
