@@ -44,18 +44,16 @@ for index, name in enumerate(sorted(os.listdir(folder))):
 PY
 mkdir -p "$work/temp"
 rounds=${BENCH_ROUNDS:-5}
-run() {
-  env TCSIM_REPOSITORY="$work/repository" "$cli" --root "$root" --temp "$work/temp" \
-    --verbosity 0 "$@" > /dev/null
-}
-run --output "$work/warm.svndump"
+# The run's command; the work folder's path holds no blanks.
+run="env TCSIM_REPOSITORY=$work/repository $cli --root $root --temp $work/temp --verbosity 0"
+$run --output "$work/warm.svndump" > /dev/null
 names="dump dump-text-eol stream stream-lfs"
 for round in $(seq "$rounds"); do
   rm -rf "$work/objects"
-  timed dump run --output "$work/out.svndump"
-  timed dump-text-eol run --output "$work/eol.svndump" --text-eol
-  timed stream run --format git --output "$work/out.fast-import"
-  timed stream-lfs run --format git --output "$work/lfs.fast-import" --lfs-threshold 64K \
+  timed dump $run --output "$work/out.svndump"
+  timed dump-text-eol $run --output "$work/eol.svndump" --text-eol
+  timed stream $run --format git --output "$work/out.fast-import"
+  timed stream-lfs $run --format git --output "$work/lfs.fast-import" --lfs-threshold 64K \
     --lfs-objects "$work/objects"
   for name in $names; do cp "$work/$name.time" "$work/$name.$round"; done
 done

@@ -15,7 +15,13 @@ constexpr std::size_t kChunk = 1 << 18;
 
 }  // namespace
 
-TStoredFile::~TStoredFile() = default;
+TStoredFile::~TStoredFile() {
+  if (sidePath_.empty()) return;
+  side_.reset();
+  std::string ignored;
+  // Its folder goes at the end of the run in any case.
+  platform::DeleteFileForced(sidePath_, ignored);
+}
 
 TStoredForms::TStoredForms(const TRunSettings& settings, const std::string& tempDir,
                            const TRules* rules)
@@ -81,8 +87,11 @@ void TStoredForms::Store(const std::string& trunkPath, platform::InputFile& cont
   if (!folder_) folder_.emplace(tempDir_);
   stored.sidePath_ = platform::JoinPath(folder_->Path(), "converted");
   {
-    platform::BufferedOutput out(std::make_unique<platform::OutputFile>(stored.sidePath_));
-    std::vector<char> converted(kChunk + 1);
+    // Made anew (the last one was removed): a file emptied by truncation is written out on
+    // closing by some file systems, and its removal then waits for that.
+    platform::OutputFile out(stored.sidePath_, platform::OutputFile::NewOnly{});
+    if (converted_.empty()) converted_.resize(kChunk + 1);
+    std::vector<char>& converted = converted_;
     TCrLfToLf toLf;
     for (std::uint64_t read = 0; read < size;) {
       const std::size_t got =
@@ -104,7 +113,14 @@ std::vector<std::string> LfsAttributePatterns(const std::vector<std::string>& gl
   std::vector<std::string> patterns;
   patterns.reserve(globs.size());
   for (const std::string& glob : globs) {
-    patterns.push_back(!glob.empty() && glob.back() == '/' ? glob + "**" : glob);
+    if (glob.empty() || glob.back() != '/') {
+      patterns.push_back(glob);
+      continue;
+    }
+    // A folder's glob with no other "/" names that folder at any depth, as .gitattributes
+    // takes only a pattern without one; any other is held to the top in both.
+    const std::string folder = glob.substr(0, glob.size() - 1);
+    patterns.push_back((folder.find('/') == std::string::npos ? "**/" : "") + folder + "/**");
   }
   return patterns;
 }

@@ -61,6 +61,7 @@ struct TMetaFileParts {
 class TStoredFile {
  public:
   TStoredFile() = default;
+  // Removes the converted copy, so that the next is made anew.
   ~TStoredFile();
   TStoredFile(const TStoredFile&) = delete;
   TStoredFile& operator=(const TStoredFile&) = delete;
@@ -108,8 +109,13 @@ class TStoredForms {
   std::optional<TRules> patterns_;  // the --lfs globs, as lfs rules
   const TRules* rules_ = nullptr;
   std::set<std::string> bySize_;
+  // Kept from content to content: most are small, and a fresh buffer each would cost more
+  // than reading them.
+  std::vector<char> chunk_;
+  std::vector<char> converted_;
 };
 
-// The --lfs globs as a pattern of .gitattributes means them: a folder's ("bin/") as everything
-// below it.
+// The --lfs globs as patterns of .gitattributes that mean them: a folder's ("bin/") as
+// everything below it ("**/bin/**"). Git matches letter case as it stands, where the globs
+// ignore it.
 std::vector<std::string> LfsAttributePatterns(const std::vector<std::string>& globs);

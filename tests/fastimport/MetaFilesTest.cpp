@@ -48,7 +48,7 @@ TEST(MetaFilesTest, EachStoredFormGetsTheLineItNeeds) {
       "*.jpg binary\n"
       "* text=auto\n"
       "*.psd filter=lfs diff=lfs merge=lfs -text\n"
-      "bin/** filter=lfs diff=lfs merge=lfs -text\n"
+      "**/bin/** filter=lfs diff=lfs merge=lfs -text\n"
       "/big.iso filter=lfs diff=lfs merge=lfs -text\n"
       "/lf.txt eol=lf\n"
       "/mixed.txt -text\n"

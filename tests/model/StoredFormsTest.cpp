@@ -155,8 +155,8 @@ TEST(StoredFormsTest, ABadGlobIsRefused) {
 }
 
 TEST(StoredFormsTest, AFolderGlobMeansEverythingBelowIt) {
-  EXPECT_EQ(LfsAttributePatterns({"*.psd", "bin/", "/art/"}),
-            (std::vector<std::string>{"*.psd", "bin/**", "/art/**"}));
+  EXPECT_EQ(LfsAttributePatterns({"*.psd", "bin/", "/art/", "a/b/", "art/*.psd"}),
+            (std::vector<std::string>{"*.psd", "**/bin/**", "/art/**", "a/b/**", "art/*.psd"}));
 }
 
 }  // namespace
