@@ -74,8 +74,8 @@ class TGitWriter final : public TOutputWriter {
       TakeHistoryFile(path, file);
       return path;
     }
-    if (file.Stored && file.Stored->As == TStoredAs::LfsPointer) {
-      WriteFileModify(*out_, path, file.Stored->Pointer);
+    if (file.Stored && file.Stored->Held) {
+      WriteFileModify(*out_, path, *file.Stored->Held);
       return path;
     }
     if (TCrc32* crc = file.Crc) {
@@ -90,10 +90,15 @@ class TGitWriter final : public TOutputWriter {
   // The history's own .gitattributes or .gitignore at the top: kept, and the generated lines
   // follow its own when the commit ends.
   void TakeHistoryFile(const std::string& path, const TFileToWrite& file) {
-    std::string content(file.Size, '\0');
-    for (std::uint64_t read = 0; read < file.Size;) {
-      read += platform::ReadNextPart(file.Content, content.data() + read, file.Size - read, read,
-                                     file.Size);
+    std::string content;
+    if (file.Stored && file.Stored->Held) {
+      content = *file.Stored->Held;
+    } else {
+      content.resize(file.Size);
+      for (std::uint64_t read = 0; read < file.Size;) {
+        read += platform::ReadNextPart(file.Content, content.data() + read, file.Size - read, read,
+                                       file.Size);
+      }
     }
     if (file.Crc != nullptr) file.Crc->Update(content.data(), content.size());
     LogLine(data_, 1,

@@ -12,6 +12,9 @@ namespace {
 
 // Large enough that a read costs little per byte, small enough to stay in the cache.
 constexpr std::size_t kChunk = 1 << 18;
+// A content up to this size is read whole, judged and converted in memory: for the many small
+// files of a history, a converted copy on disk would cost more than the content itself.
+constexpr std::uint64_t kHeldLimit = 1 << 20;
 
 }  // namespace
 
@@ -56,8 +59,8 @@ void TStoredForms::Store(const std::string& trunkPath, platform::InputFile& cont
       });
       stored.Form.As = TStoredAs::LfsPointer;
       stored.Form.LfsOid = object.Finish();
-      stored.Form.Pointer = LfsPointer(stored.Form.LfsOid, size);
-      stored.Form.StoredSize = stored.Form.Pointer.size();
+      stored.Form.Held = LfsPointer(stored.Form.LfsOid, size);
+      stored.Form.StoredSize = stored.Form.Held->size();
       stored.Form.LfsBySize = bySize;
       stored.Content = nullptr;
       stored.Crc = nullptr;
@@ -67,9 +70,14 @@ void TStoredForms::Store(const std::string& trunkPath, platform::InputFile& cont
   }
   if (!textEol_) return;
 
+  if (size <= kHeldLimit) {
+    StoreHeld(content, size, crc, stored);
+    return;
+  }
   // Whether to convert depends on the whole content: it is read once to judge it (and for its
   // CRC), then once more, converted or not, by the writer.
-  std::vector<char> chunk(kChunk);
+  if (chunk_.empty()) chunk_.resize(kChunk);
+  std::vector<char>& chunk = chunk_;
   TLineEndClassifier classifier;
   for (std::uint64_t read = 0; read < size;) {
     const std::size_t got = platform::ReadNextPart(content, chunk.data(), chunk.size(), read, size);
@@ -107,6 +115,33 @@ void TStoredForms::Store(const std::string& trunkPath, platform::InputFile& cont
   stored.Content = &*stored.side_;
   stored.Form.As = TStoredAs::LineEndsConverted;
   stored.Form.StoredSize = classifier.SizeAsLf();
+}
+
+void TStoredForms::StoreHeld(platform::InputFile& content, std::uint64_t size, TCrc32* crc,
+                             TStoredFile& stored) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  for (std::uint64_t read = 0; read < size;) {
+    read += platform::ReadNextPart(content, bytes.data() + read,
+                                   static_cast<std::size_t>(size - read), read, size);
+  }
+  if (crc != nullptr) crc->Update(bytes.data(), bytes.size());
+  TLineEndClassifier classifier;
+  classifier.Update(bytes.data(), bytes.size());
+  stored.Crc = nullptr;
+  stored.Content = nullptr;
+  stored.Form.Kind = classifier.Kind();
+  stored.Form.LoneLf = classifier.LoneLfCount() > 0;
+  if (HandlingOf(*stored.Form.Kind).convertToLf) {
+    std::string converted(bytes.size() + 1, '\0');
+    TCrLfToLf toLf;
+    std::size_t used = toLf.Convert(bytes.data(), bytes.size(), converted.data());
+    used += toLf.Finish(converted.data() + used);
+    converted.resize(used);
+    bytes = std::move(converted);
+    stored.Form.As = TStoredAs::LineEndsConverted;
+  }
+  stored.Form.StoredSize = bytes.size();
+  stored.Form.Held = std::move(bytes);
 }
 
 std::vector<std::string> LfsAttributePatterns(const std::vector<std::string>& globs) {

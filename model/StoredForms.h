@@ -35,7 +35,9 @@ struct TStoredForm {
   // In LFS for its size (or once was): its path keeps it there, and .gitattributes names it.
   bool LfsBySize = false;
   std::string LfsOid;
-  std::string Pointer;  // the LFS pointer's text
+  // The stored bytes when they are held here rather than in a file: an LFS pointer, or a
+  // content small enough to be read whole (converted or not), which then is read once.
+  std::optional<std::string> Held;
   // The bytes that the output holds for it: the pointer's, the converted text's, or the
   // content's own.
   std::uint64_t StoredSize = 0;
@@ -67,7 +69,7 @@ class TStoredFile {
   TStoredFile& operator=(const TStoredFile&) = delete;
 
   TStoredForm Form;
-  // Where the writer reads the stored bytes from, when they are not Form.Pointer.
+  // Where the writer reads the stored bytes from, when they are not Form.Held.
   platform::InputFile* Content = nullptr;
   // The CRC the writer still has to sum as it copies (null once it was summed here).
   TCrc32* Crc = nullptr;
@@ -100,6 +102,9 @@ class TStoredForms {
              TCrc32* crc, TStoredFile& stored);
 
  private:
+  void StoreHeld(platform::InputFile& content, std::uint64_t size, TCrc32* crc,
+                 TStoredFile& stored);
+
   bool textEol_ = false;
   bool lfs_ = false;
   std::uint64_t threshold_ = 0;

@@ -94,6 +94,7 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   }
   WriteDumpString(stream, head);
   if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength, node.ContentCrc);
+  if (node.Held != nullptr) WriteDumpString(stream, *node.Held);
   if (node.KeptContent) stream.PassKept(node.ContentLength);
   WriteDumpString(stream, "\n");
 }

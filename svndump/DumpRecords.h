@@ -68,6 +68,8 @@ struct TNodeRecord {
   bool WholeProps = false;
   platform::InputFile* Content = nullptr;
   std::uint64_t ContentLength = 0;
+  // Instead of `Content`: the content held in memory, ContentLength bytes (its CRC taken).
+  const std::string* Held = nullptr;
   // No `Content`: the kept part of a continued dump holds it, proven already.
   bool KeptContent = false;
   // The text's digests in hex, written before it for the loader to verify; empty for none.

@@ -40,6 +40,8 @@ struct TFileText {
   TCrc32* Crc = nullptr;
   // Its CR LF line ends were made LF (--text-eol): a check-out gives them back.
   bool LineEndsConverted = false;
+  // Instead of `Content`: the text held in memory (StoredForms.h).
+  const std::string* Held = nullptr;
 };
 
 // The node of a file named `nodeName` at `place`.
@@ -71,7 +73,9 @@ void WriteFileNodeOf(TDumpStream& stream, const TCallbackData& data, TSVNPropert
                            .WholeProps = wholeProps && !place.Added,
                            .Content = text.Content,
                            .ContentLength = text.Size,
-                           .KeptContent = text.Content == nullptr && text.Whole == nullptr,
+                           .Held = text.Held,
+                           .KeptContent = text.Content == nullptr && text.Whole == nullptr &&
+                                          text.Held == nullptr,
                            .Md5 = md5,
                            .Sha1 = sha1,
                            .ContentCrc = text.Crc,
@@ -103,6 +107,28 @@ void WriteFileNode(TDumpStream& stream, const TCallbackData& data, TSVNPropertyR
   const bool converted = file.Stored && file.Stored->As == TStoredAs::LineEndsConverted;
   TFileText text{
       .Content = &content, .Size = size, .Crc = file.Crc, .LineEndsConverted = converted};
+  if (file.Stored && file.Stored->Held) {
+    // Held whole already: summed on the second thread where that goes, else here.
+    const std::string& held = *file.Stored->Held;
+    std::vector<char> whole;
+    std::optional<TTextDigests> digests;
+    if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&
+        size <= kSummedLaterLimit) {
+      whole.assign(held.begin(), held.end());
+      text = {.Whole = &whole, .Size = size, .LineEndsConverted = converted};
+    } else {
+      if (data.Settings.Checksums && size > 0) {
+        digests.emplace();
+        digests->Update(held.data(), held.size());
+      }
+      text = {.Size = size,
+              .Digests = digests ? &*digests : nullptr,
+              .LineEndsConverted = converted,
+              .Held = &held};
+    }
+    WriteFileNodeOf(stream, data, props, file.Place, file.NodeName, text);
+    return;
+  }
   std::optional<TTextDigests> digests;
   std::vector<char> whole;
   if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&

@@ -249,7 +249,7 @@ def check_git(cli, repository, at, scratch, git_env):
 def check_svn(cli, repository, at, scratch):
     problems = []
     dump = os.path.join(scratch, "out.svndump")
-    converted = cli.run(repository, [1], output=dump, extra=["--text-eol", "--verify"])
+    converted = cli.run(repository, [1], output=dump, extra=["--text-eol", "--verify", "--checksums"])
     if converted.rc != 0:
         return ["the dump's run failed: %s" % converted.describe()]
     svnrepo = os.path.join(scratch, "svnrepo")

@@ -37,7 +37,7 @@ TStored Store(TStoredForms& forms, const ScratchDir& dir, const std::string& pat
   TCrc32 crc;
   TStoredFile stored;
   forms.Store(path, input, content.size(), &crc, stored);
-  TStored result{stored.Form, stored.Form.Pointer, 0};
+  TStored result{stored.Form, stored.Form.Held.value_or(""), 0};
   if (stored.Content != nullptr) {
     result.Bytes.resize(stored.Form.StoredSize);
     std::size_t got = 0;
@@ -79,10 +79,12 @@ TEST(StoredFormsTest, LineEndsOfEachKind) {
       {"one line", TStoredAs::AsItIs, TLineEndKind::Text, false, ""},
       {"", TStoredAs::AsItIs, TLineEndKind::Text, false, ""},
       {nulLate, TStoredAs::AsItIs, TLineEndKind::Binary, false, ""},
-      // Larger than a read: a CR LF across the reads' boundary is one.
-      {std::string((1 << 18) - 1, 'x') + "\r\n" + std::string(1 << 18, 'y') + "\r\n",
+      // Too large to be held, read in parts: a CR LF across two reads is one.
+      {std::string((1 << 20) - 1, 'x') + "\r\n" + std::string(1 << 18, 'y') + "\r\n",
        TStoredAs::LineEndsConverted, TLineEndKind::CrLfOnly, false,
-       std::string((1 << 18) - 1, 'x') + "\n" + std::string(1 << 18, 'y') + "\n"},
+       std::string((1 << 20) - 1, 'x') + "\n" + std::string(1 << 18, 'y') + "\n"},
+      {std::string((1 << 20) - 1, 'x') + "\r\n" + std::string(1 << 18, 'y') + "\n",
+       TStoredAs::AsItIs, TLineEndKind::Mixed, true, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.content.substr(0, 20));
