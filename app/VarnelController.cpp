@@ -1,5 +1,8 @@
 #include "app/VarnelController.h"
 
+#include "model/QuotedText.h"
+#include "model/Rules.h"
+
 #include <chrono>
 #include <stdexcept>
 
@@ -9,6 +12,8 @@
 #include "model/AuditFile.h"
 #include "model/ConversionState.h"
 #include "model/Loader.h"
+#include "model/QuotedText.h"
+#include "model/Rules.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
 #include "model/StateFileReading.h"
@@ -124,6 +129,14 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
 
 std::string VarnelController::OptionsRefusal() const {
   if (std::string refusal = RefusedCombination(taken_); !refusal.empty()) return refusal;
+  // A glob that is not well formed is refused before anything is loaded.
+  for (const std::string& glob : options_.Settings.LfsPatterns) {
+    try {
+      TRules::Parse("lfs " + glob + "\n", "--lfs " + QuotedText(glob));
+    } catch (const TRulesError& e) {
+      return e.what();
+    }
+  }
   std::vector<TRunFile> files;
   // Standard output is no file that another could be.
   if (!options_.Settings.StandardOutput) {

@@ -320,6 +320,8 @@ TEST(RunOptionsTest, TheControllerRefusesWhatCannotRunTogether) {
       {{"--gitattributes", "a"}, "--gitattributes writes a .gitattributes and needs --format git"},
       {{"--format", "svn", "--gitignore", "g"},
        "--gitignore writes a .gitignore and cannot be given with --format svn"},
+      {{"--format", "git", "--lfs", "[a", "--lfs-objects", "o"},
+       "--lfs \"[a\":1: the glob \"[a\" is not well formed: a \"[\" without its \"]\""},
       // What goes together.
       {{"--format", "git", "--lfs-threshold", "64K", "--lfs", "*.psd", "--lfs", "bin/",
         "--lfs-objects", "o", "--text-eol", "--gitattributes", "a", "--gitignore", "g"},
