@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/RunOutput.h"
 #include "platform/Process.h"
 
 namespace {
@@ -25,6 +26,13 @@ const TOptionRule kStateRules[] = {
     {.Other = "--output",
      .Value = "-",
      .Refusal = "--state records what the output file holds and cannot be given with --output -"},
+};
+const TOptionRule kIntoRules[] = {
+    {.Other = "--output",
+     .Refusal = "--into writes into a repository and cannot be given with --output"},
+    // What the repository has committed cannot be read back and cut.
+    {.Other = "--resume",
+     .Refusal = "--into writes into a repository and cannot be given with --resume"},
 };
 const TOptionRule kUpdateRules[] = {
     {.Other = "--state",
@@ -57,6 +65,14 @@ const TOptionRule kListAuthorsRules[] = {
      .Refusal = "--list-authors writes no dump and cannot be given with --audit"},
     {.Other = "--state",
      .Refusal = "--list-authors writes no dump and cannot be given with --state"},
+    {.Other = "--into", .Refusal = "--list-authors writes no dump and cannot be given with --into"},
+};
+
+// A dry run checks nothing out and writes no output, of which these options would speak.
+const TOptionRule kDryRunRules[] = {
+    {.Other = "--resume", .Refusal = "--dry-run writes no dump and cannot be given with --resume"},
+    {.Other = "--list-authors",
+     .Refusal = "--dry-run writes no dump and cannot be given with --list-authors"},
 };
 
 // The Git-only options: disabled in the window while the dump is chosen, and refused with it,
@@ -147,8 +163,7 @@ const std::array kOptions = {
                 "same history, for git fast-import (default: {default})",
         .Store =
             [](TRunOptions& o, V v) {
-              o.Settings.Format =
-                  v.Text == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+              o.Settings.Format = FormatNamed(v.Text).value_or(TOutputFormat::SvnDump);
             },
     },
     TOptionInfo{
@@ -156,7 +171,7 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "DIR",
         .Requirement = "a directory",
-        .DefaultText = platform::TempDirectoryRule(true),
+        .DefaultText = platform::TempDirectoryRule(platform::TTempLookup::WithSystemDefault),
         .Help = "the temporary directory for check-outs\n"
                 "(default: {default})",
         .Store = [](TRunOptions& o, V v) { o.Temp = v.Text; },
@@ -191,12 +206,25 @@ const std::array kOptions = {
         .TemporarySuffix = ".new",
     },
     TOptionInfo{
+        .Name = "--into",
+        .Kind = TOptionKind::Text,
+        .ValueName = "REPO",
+        .Requirement = "a repository folder",
+        .Help = "write straight into the repository REPO through its loader\n"
+                "(svnadmin load, git fast-import, found on PATH), not a\n"
+                "file; made when it does not exist, refused when a first\n"
+                "run finds it not empty; the run succeeds only when the\n"
+                "loader does, and only then is --state written",
+        .Store = [](TRunOptions& o, V v) { o.Into = v.Text; },
+        .Rules = kIntoRules,
+    },
+    TOptionInfo{
         .Name = "--update",
         .Help = "write only what is new since the run that wrote --state\n"
                 "FILE (same roots and options): a dump for svnadmin load,\n"
                 "or a stream for git fast-import --import-marks; then FILE\n"
-                "is replaced. Needs --state and an output file, not -;\n"
-                "not with --resume",
+                "is replaced. Needs --state and an output file, not -, or\n"
+                "--into; not with --resume",
         .Store = [](TRunOptions& o, V) { o.Settings.Update = true; },
         .Rules = kUpdateRules,
     },
@@ -217,6 +245,16 @@ const std::array kOptions = {
         .Name = "--root-folders",
         .Help = "put each root's contents under trunk/<root's name>/",
         .Store = [](TRunOptions& o, V) { o.Settings.RootFolders = true; },
+    },
+    TOptionInfo{
+        .Name = "--rules",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "which files and labels to convert and where files go: a\n"
+                "UTF-8 text of exclude, include, move, exclude-label,\n"
+                "include-label and lfs lines (see the README)",
+        .Store = [](TRunOptions& o, V v) { o.Rules = v.Text; },
     },
     TOptionInfo{
         .Name = "--verify",
@@ -304,11 +342,31 @@ const std::array kOptions = {
         .Rules = kGitIgnoreRules,
     },
     TOptionInfo{
+        .Name = "--jobs",
+        .Kind = TOptionKind::Number,
+        .ValueName = "N",
+        .Minimum = 1,
+        .Maximum = 64,
+        .Requirement = "a number of sessions from 1 to 64",
+        .DefaultText = "1",
+        .Help = "check out through N client sessions at once: N - 1 more\n"
+                "logins of the same user on the server (default: {default})",
+        .Store = [](TRunOptions& o, V v) { o.Settings.Jobs = static_cast<std::int32_t>(v.Number); },
+    },
+    TOptionInfo{
         .Name = "--list-authors",
         .Help = "write the authors as authormap.txt lines (user=mapped) to\n"
                 "standard output, or to --output FILE; writes no dump",
         .Store = [](TRunOptions& o, V) { o.ListAuthors = true; },
         .Rules = kListAuthorsRules,
+    },
+    TOptionInfo{
+        .Name = "--dry-run",
+        .Help = "load and plan only: say the revisions and tags the run would\n"
+                "write (each one at --verbosity 2), and with --audit the\n"
+                "plan's audit; checks nothing out and writes no output",
+        .Store = [](TRunOptions& o, V) { o.Settings.DryRun = true; },
+        .Rules = kDryRunRules,
     },
     TOptionInfo{
         .Name = "--help",
@@ -346,9 +404,7 @@ std::string ReplacedAll(std::string text, const std::string& what, const std::st
 
 std::span<const TOptionInfo> RunOptionTable() { return kOptions; }
 
-const char* DefaultOutputName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "project.fast-import" : "project.svndump";
-}
+const char* DefaultOutputName(TOutputFormat format) { return FormatNames(format).DefaultOutput; }
 
 std::vector<std::string> ChoiceTexts(const char* choices) {
   std::vector<std::string> texts;

@@ -32,6 +32,9 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
 void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
                      std::string_view bytes);
 
+// The file at `from` renamed to `to` in the commit being written (fast-import's filerename).
+void WriteFileRename(platform::BufferedOutput& out, const std::string& from, const std::string& to);
+
 // An annotated tag on the commit of `mark`.
 void WriteTag(platform::BufferedOutput& out, std::string_view name, std::int32_t mark,
               std::string_view taggerWithTime, std::string_view message);

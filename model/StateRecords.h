@@ -60,6 +60,8 @@ struct TConversionState {
   TOutputFormat Format = TOutputFormat::SvnDump;
   std::int32_t MaxGapSeconds = 0;
   bool RootFolders = false;
+  // The rules file's text (TRules::Text()); "" without one.
+  std::string Rules;
   // The last revision number (mark) written, and the last group's: the commit a stream
   // continues from.
   std::int32_t LastNumber = 0;

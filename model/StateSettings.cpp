@@ -1,8 +1,12 @@
 #include "model/StateSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "model/QuotedText.h"
+#include "model/Rules.h"
+#include "model/RunOutput.h"
 
 namespace {
 
@@ -12,8 +16,40 @@ std::string IDList(const std::vector<std::uint32_t>& ids) {
   return text.empty() ? "none" : text;
 }
 
-const char* FormatName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "git" : "svn";
+const char* FormatName(TOutputFormat format) { return FormatNames(format).Name; }
+
+// How two rules texts differ, by their first line that does: "line 3 was ..., now ...".
+std::string RulesDifference(const std::string& was, const std::string& now) {
+  if (was == now) return "";
+  if (was.empty()) return "it was written without --rules";
+  if (now.empty()) return "it was written with --rules";
+  // The line at `at` of `text`, or none past its end; `at` moves to the next line.
+  const auto nextLine = [](const std::string& text,
+                           std::size_t& at) -> std::optional<std::string_view> {
+    if (at >= text.size()) return std::nullopt;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    return line;
+  };
+  const auto shown = [](const std::optional<std::string_view>& line) {
+    return line ? QuotedText(*line) : std::string("no line");
+  };
+  std::size_t wasAt = 0;
+  std::size_t nowAt = 0;
+  for (int number = 1;; ++number) {
+    const std::optional<std::string_view> wasLine = nextLine(was, wasAt);
+    const std::optional<std::string_view> nowLine = nextLine(now, nowAt);
+    if (!wasLine && !nowLine) {
+      // The same lines, one text ending its last with a line end and the other not.
+      return "it was written with other rules: a line end after line " +
+             std::to_string(number - 1) + " differs";
+    }
+    if (wasLine != nowLine) {
+      return "it was written with other rules: line " + std::to_string(number) + " was " +
+             shown(wasLine) + ", now " + shown(nowLine);
+    }
+  }
 }
 
 // "with" or "without" an option, as a refusal names it.
@@ -31,7 +67,7 @@ std::string TextDifference(std::string_view option, const std::string& was,
   return "it was written with " + std::string(option) + " " + shown(was) + ", not " + shown(now);
 }
 
-const std::array<TStateSetting, 9> kSettings = {{
+const std::array<TStateSetting, 10> kSettings = {{
     {"roots",
      [](const TConversionState& s, TStateLines& line) {
        for (std::uint32_t id : s.RootIDs) line.Number(id);
@@ -49,9 +85,9 @@ const std::array<TStateSetting, 9> kSettings = {{
      [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
      [](TLineReader& line, TConversionState& s) {
        const std::string format = line.Text();
-       if (format != "svn" && format != "git")
-         throw StateFileError("unknown format " + QuotedText(format));
-       s.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+       const std::optional<TOutputFormat> named = FormatNamed(format);
+       if (!named) throw StateFileError("unknown format " + QuotedText(format));
+       s.Format = *named;
      },
      [](const TConversionState& was, const TConversionState& now) {
        if (was.Format == now.Format) return std::string();
@@ -80,6 +116,16 @@ const std::array<TStateSetting, 9> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.RootFolders = data.Settings.RootFolders;
      }},
+    // The whole text in one field, its line ends escaped; none without rules.
+    {"rules", [](const TConversionState& s, TStateLines& line) { line.Text(s.Rules); },
+     [](TLineReader& line, TConversionState& s) { s.Rules = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return RulesDifference(was.Rules, now.Rules);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.Rules = data.Rules ? data.Rules->Text() : std::string();
+     },
+     [](const TConversionState& s) { return s.Rules.empty(); }},
     {"text-eol", [](const TConversionState&, TStateLines& line) { line.Text("1"); },
      [](TLineReader& line, TConversionState& s) { s.TextEol = line.Raw() == "1"; },
      [](const TConversionState& was, const TConversionState& now) {
@@ -87,7 +133,7 @@ const std::array<TStateSetting, 9> kSettings = {{
        return WithOrWithout(was.TextEol, "--text-eol");
      },
      [](const TCallbackData& data, TConversionState& s) { s.TextEol = data.Settings.TextEol; },
-     [](const TConversionState& s) { return s.TextEol; }},
+     [](const TConversionState& s) { return !s.TextEol; }},
     {"lfs-threshold",
      [](const TConversionState& s, TStateLines& line) {
        line.Number(static_cast<std::int64_t>(s.LfsThreshold));
@@ -103,7 +149,7 @@ const std::array<TStateSetting, 9> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.LfsThreshold = data.Settings.LfsThreshold;
      },
-     [](const TConversionState& s) { return s.LfsThreshold > 0; }},
+     [](const TConversionState& s) { return s.LfsThreshold == 0; }},
     {"lfs",
      [](const TConversionState& s, TStateLines& line) {
        for (const std::string& glob : s.LfsPatterns) line.Text(glob);
@@ -128,7 +174,7 @@ const std::array<TStateSetting, 9> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.LfsPatterns = data.Settings.LfsPatterns;
      },
-     [](const TConversionState& s) { return !s.LfsPatterns.empty(); }},
+     [](const TConversionState& s) { return s.LfsPatterns.empty(); }},
     {"gitattributes",
      [](const TConversionState& s, TStateLines& line) { line.Text(s.GitAttributesFile); },
      [](TLineReader& line, TConversionState& s) { s.GitAttributesFile = line.Text(); },
@@ -138,7 +184,7 @@ const std::array<TStateSetting, 9> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.GitAttributesFile = data.Settings.GitAttributesFile;
      },
-     [](const TConversionState& s) { return !s.GitAttributesFile.empty(); }},
+     [](const TConversionState& s) { return s.GitAttributesFile.empty(); }},
     {"gitignore", [](const TConversionState& s, TStateLines& line) { line.Text(s.GitIgnoreFile); },
      [](TLineReader& line, TConversionState& s) { s.GitIgnoreFile = line.Text(); },
      [](const TConversionState& was, const TConversionState& now) {
@@ -147,7 +193,7 @@ const std::array<TStateSetting, 9> kSettings = {{
      [](const TCallbackData& data, TConversionState& s) {
        s.GitIgnoreFile = data.Settings.GitIgnoreFile;
      },
-     [](const TConversionState& s) { return !s.GitIgnoreFile.empty(); }},
+     [](const TConversionState& s) { return s.GitIgnoreFile.empty(); }},
 }};
 
 }  // namespace

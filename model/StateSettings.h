@@ -18,9 +18,9 @@ struct TStateSetting {
   std::string (*Difference)(const TConversionState& was, const TConversionState& now);
   // Copies the setting from this run's into a state.
   void (*Take)(const TCallbackData& data, TConversionState& state);
-  // Whether its line is written; null: always. A setting that an option adds has a line only
-  // when the option is given, so that a state written without it reads as it always did.
-  bool (*Given)(const TConversionState& state) = nullptr;
+  // True when the state's value has no line: a setting that states written before it lack,
+  // at its default, leaves their bytes as they were. Null: always a line.
+  bool (*Omitted)(const TConversionState& state) = nullptr;
 };
 
 // In the order their lines stand in the state file.

@@ -20,6 +20,23 @@ void KeepLast(std::string& kept, const char* more, std::size_t size, std::size_t
   kept.erase(0, cut);
 }
 
+bool TakeLine(std::string& buffered, std::string& line,
+              const std::function<std::size_t(char*, std::size_t)>& read) {
+  for (std::size_t searched = 0;;) {
+    const std::size_t end = buffered.find('\n', searched);
+    if (end != std::string::npos) {
+      line.assign(buffered, 0, end);
+      buffered.erase(0, end + 1);
+      return true;
+    }
+    searched = buffered.size();
+    char chunk[4096];
+    const std::size_t got = read(chunk, sizeof chunk);
+    if (got == 0) return false;
+    buffered.append(chunk, got);
+  }
+}
+
 std::string QuoteWindowsArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
     return argument;

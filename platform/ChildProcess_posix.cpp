@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/ChildProcess.h"
@@ -106,66 +108,130 @@ struct Capture {
   }
 };
 
+// Reads what is there, waiting for at least one byte; 0 at the end, and a failed read is the
+// end of what the other side says.
+std::size_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t wrote = write(fd, data.data() + done, data.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+ChildExit ExitOf(int status) {
+  ChildExit exit;
+  exit.code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  exit.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return exit;
+}
+
 }  // namespace
 
 struct ChildProcess::State {
   std::string program;
+  bool lines = false;
   pid_t pid = -1;
   std::unique_ptr<OutputFile> input;
-  Capture output;
-  Capture errors;
+  Descriptor answers;             // lines: the child's standard output
+  std::string buffered;           // lines: read past the last line taken
+  std::optional<Capture> output;  // kept: its standard output and error
+  std::optional<Capture> errors;
   bool waited = false;
   ChildExit exit;
 
   ~State() {
     try {
+      if (lines && !WaitFor(2000)) Kill();
       WaitForEnd();
     } catch (...) {
       // Nobody to tell: a caller that must know calls Wait().
     }
   }
 
+  void Start(const std::vector<std::string>& arguments, const PipeTuning& tuning,
+             std::size_t keptBytes);
+
+  void CloseInput() {
+    if (!input) return;
+    std::unique_ptr<OutputFile> closing = std::move(input);
+    try {
+      closing->Close();
+    } catch (const FileError&) {
+      // The child has gone; how it ended says why.
+    }
+  }
+
+  // Once it has ended, what it wrote is read to the end too.
+  void Ended(int status) {
+    waited = true;
+    exit = ExitOf(status);
+    if (output) output->reader.Wait();
+    if (errors) errors->reader.Wait();
+  }
+
+  // True once the child has ended, waiting up to `milliseconds` for it.
+  bool WaitFor(int milliseconds) {
+    CloseInput();
+    for (int slept = 0; !waited && pid >= 0; slept += 5) {
+      int status = 0;
+      const pid_t got = waitpid(pid, &status, WNOHANG);
+      if (got == pid) {
+        Ended(status);
+        break;
+      }
+      if (got < 0 && errno != EINTR) return false;
+      if (slept >= milliseconds) return false;
+      const timespec pause{0, 5 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+    return true;
+  }
+
+  void Kill() {
+    if (waited || pid < 0) return;
+    kill(pid, SIGKILL);
+    WaitForEnd();
+  }
+
   ChildExit WaitForEnd() {
     if (waited || pid < 0) return exit;
-    if (input) {
-      std::unique_ptr<OutputFile> closing = std::move(input);
-      try {
-        closing->Close();
-      } catch (const FileError&) {
-        // The child has gone; how it ended says why.
-      }
-    }
+    CloseInput();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) {
         throw FileError("cannot wait for " + program + " to end: " + Reason(errno));
       }
     }
-    waited = true;
-    exit.code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-    exit.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    output.reader.Wait();
-    errors.reader.Wait();
+    Ended(status);
     return exit;
   }
 };
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const PipeTuning& input, std::size_t keptBytes)
-    : state_(std::make_unique<State>()) {
-  State& state = *state_;
-  state.program = program;
+void ChildProcess::State::Start(const std::vector<std::string>& arguments, const PipeTuning& tuning,
+                                std::size_t keptBytes) {
   const std::string path = FindProgram(program);
 
   Descriptor inRead, inWrite, outRead, outWrite, errRead, errWrite;
   MakePipe(inRead, inWrite, program);
   MakePipe(outRead, outWrite, program);
-  MakePipe(errRead, errWrite, program);
+  if (!lines) MakePipe(errRead, errWrite, program);
 
   SpawnSetup setup;
   posix_spawn_file_actions_adddup2(&setup.actions, inRead.Get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, outWrite.Get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, errWrite.Get(), STDERR_FILENO);
+  // Talked to in lines, what it says beside its answers goes where ours does.
+  if (!lines) posix_spawn_file_actions_adddup2(&setup.actions, errWrite.Get(), STDERR_FILENO);
   // We ignore SIGPIPE, and the child would inherit that; it gets the usual signals and mask.
   sigset_t defaults, none;
   sigemptyset(&defaults);
@@ -181,25 +247,47 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (const int error =
-          posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  pid_t started = -1;
+  if (const int error = posix_spawn(&started, path.c_str(), &setup.actions, &setup.attributes,
+                                    argv.data(), environ);
       error != 0) {
     throw FileError("cannot start " + program + ": " + Reason(error));
   }
-  state.pid = pid;
+  pid = started;
   inRead.Reset();
   outWrite.Reset();
   errWrite.Reset();
 
-  state.output.fd.Reset(outRead.Release());
-  state.output.limit = keptBytes;
-  state.output.Start();
-  state.errors.fd.Reset(errRead.Release());
-  state.errors.limit = keptBytes;
-  state.errors.Start();
-  state.input = std::make_unique<OutputFile>(inWrite.Release(), "the standard input of " + program,
-                                             OutputFile::Pipe{}, input);
+  if (lines) {
+    answers.Reset(outRead.Release());
+  } else {
+    output.emplace();
+    output->fd.Reset(outRead.Release());
+    output->limit = keptBytes;
+    output->Start();
+    errors.emplace();
+    errors->fd.Reset(errRead.Release());
+    errors->limit = keptBytes;
+    errors->Start();
+  }
+  input = std::make_unique<OutputFile>(inWrite.Release(), "the standard input of " + program,
+                                       OutputFile::Pipe{}, tuning);
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const PipeTuning& input, std::size_t keptBytes)
+    : state_(std::make_unique<State>()) {
+  state_->program = program;
+  state_->Start(arguments, input, keptBytes);
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           Lines)
+    : state_(std::make_unique<State>()) {
+  state_->program = program;
+  state_->lines = true;
+  // Lines are few and short, each awaited: written as they come, in a pipe as it is.
+  state_->Start(arguments, PipeTuning{false, 0}, 0);
 }
 
 ChildProcess::~ChildProcess() = default;
@@ -208,8 +296,65 @@ ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
 std::unique_ptr<OutputFile> ChildProcess::TakeInput() { return std::move(state_->input); }
 ChildExit ChildProcess::Wait() { return state_->WaitForEnd(); }
-const std::string& ChildProcess::Output() const { return state_->output.kept; }
-const std::string& ChildProcess::Errors() const { return state_->errors.kept; }
+
+bool ChildProcess::Write(const std::string& data) {
+  if (!state_->input) return false;
+  try {
+    state_->input->Write(data.data(), data.size());
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool ChildProcess::ReadLine(std::string& line) {
+  const int fd = state_->answers.Get();
+  if (fd < 0) return false;
+  return TakeLine(state_->buffered, line,
+                  [fd](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });
+}
+
+void ChildProcess::CloseInput() { state_->CloseInput(); }
+void ChildProcess::Kill() { state_->Kill(); }
+
+const std::string& ChildProcess::Output() const {
+  static const std::string none;
+  return state_->output ? state_->output->kept : none;
+}
+const std::string& ChildProcess::Errors() const {
+  static const std::string none;
+  return state_->errors ? state_->errors->kept : none;
+}
 const std::string& ChildProcess::Program() const { return state_->program; }
+
+ParentPipes::ParentPipes() {
+  const int input = dup(STDIN_FILENO);
+  const int output = dup(STDOUT_FILENO);
+  if (input < 0 || output < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    const int error = errno;
+    if (input >= 0) close(input);
+    if (output >= 0) close(output);
+    throw FileError("cannot take the standard input and output for messages: " + Reason(error));
+  }
+  fcntl(input, F_SETFD, FD_CLOEXEC);
+  fcntl(output, F_SETFD, FD_CLOEXEC);
+  input_ = input;
+  output_ = output;
+}
+
+ParentPipes::~ParentPipes() {
+  close(static_cast<int>(input_));
+  close(static_cast<int>(output_));
+}
+
+bool ParentPipes::Write(const std::string& data) {
+  return WriteAll(static_cast<int>(output_), data);
+}
+
+bool ParentPipes::ReadLine(std::string& line) {
+  const int fd = static_cast<int>(input_);
+  return TakeLine(buffered_, line,
+                  [fd](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });
+}
 
 }  // namespace platform

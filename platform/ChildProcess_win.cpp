@@ -1,4 +1,7 @@
+#include <optional>
 #include <utility>
+
+#include <io.h>
 
 #include "platform/ChildProcess.h"
 #include "platform/Process.h"
@@ -87,35 +90,83 @@ struct Capture {
   }
 };
 
+HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+// Reads what is there, waiting for at least one byte; 0 at the end, and a failed read (a
+// broken pipe) is the end of what the other side says.
+std::size_t ReadSome(HANDLE handle, char* buffer, std::size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  return got;
+}
+
+bool WriteAll(HANDLE handle, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    DWORD wrote = 0;
+    const DWORD size = static_cast<DWORD>(data.size() - done);
+    if (!WriteFile(handle, data.data() + done, size, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct ChildProcess::State {
   std::string program;
+  bool lines = false;
   Handle process;
   std::unique_ptr<OutputFile> input;
-  Capture output;
-  Capture errors;
+  Handle answers;                 // lines: the child's standard output
+  std::string buffered;           // lines: read past the last line taken
+  std::optional<Capture> output;  // kept: its standard output and error
+  std::optional<Capture> errors;
   bool waited = false;
   ChildExit exit;
 
   ~State() {
     try {
+      if (lines && !WaitFor(2000)) Kill();
       WaitForEnd();
     } catch (...) {
       // Nobody to tell: a caller that must know calls Wait().
     }
   }
 
+  void Start(const std::vector<std::string>& arguments, const PipeTuning& tuning,
+             std::size_t keptBytes);
+
+  void CloseInput() {
+    if (!input) return;
+    std::unique_ptr<OutputFile> closing = std::move(input);
+    try {
+      closing->Close();
+    } catch (const FileError&) {
+      // The child has gone; how it ended says why.
+    }
+  }
+
+  // True once the child has ended, waiting up to `milliseconds` for it.
+  bool WaitFor(int milliseconds) {
+    CloseInput();
+    if (waited || process.Get() == nullptr) return true;
+    if (WaitForSingleObject(process.Get(), static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+      return false;
+    }
+    WaitForEnd();
+    return true;
+  }
+
+  void Kill() {
+    if (waited || process.Get() == nullptr) return;
+    TerminateProcess(process.Get(), 1);
+    WaitForEnd();
+  }
+
   ChildExit WaitForEnd() {
     if (waited || process.Get() == nullptr) return exit;
-    if (input) {
-      std::unique_ptr<OutputFile> closing = std::move(input);
-      try {
-        closing->Close();
-      } catch (const FileError&) {
-        // The child has gone; how it ended says why.
-      }
-    }
+    CloseInput();
     DWORD code = 0;
     if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.Get(), &code)) {
@@ -123,25 +174,32 @@ struct ChildProcess::State {
     }
     waited = true;
     exit.code = static_cast<int>(code);
-    output.reader.Wait();
-    errors.reader.Wait();
+    // Once it has ended, what it wrote is read to the end too.
+    if (output) output->reader.Wait();
+    if (errors) errors->reader.Wait();
     return exit;
   }
 };
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const PipeTuning& input, std::size_t keptBytes)
-    : state_(std::make_unique<State>()) {
-  State& state = *state_;
-  state.program = program;
+void ChildProcess::State::Start(const std::vector<std::string>& arguments, const PipeTuning& tuning,
+                                std::size_t keptBytes) {
   const std::wstring path = FindProgram(program);
 
   // The input's pipe is made large, as Linux's is grown: writer and reader take turns less.
-  const DWORD inputSize = input.growPipe ? 1u << 20 : 0;
+  const DWORD inputSize = tuning.growPipe ? 1u << 20 : 0;
   Handle inRead, inWrite, outRead, outWrite, errRead, errWrite;
   MakePipe(inRead, inWrite, true, inputSize, program);
   MakePipe(outRead, outWrite, false, 0, program);
-  MakePipe(errRead, errWrite, false, 0, program);
+  if (lines) {
+    // Talked to in lines, what it says beside its answers goes where ours does.
+    const HANDLE ours = GetStdHandle(STD_ERROR_HANDLE);
+    if (ours != nullptr && ours != INVALID_HANDLE_VALUE) {
+      DuplicateHandle(GetCurrentProcess(), ours, GetCurrentProcess(), errWrite.Out(), 0, TRUE,
+                      DUPLICATE_SAME_ACCESS);
+    }
+  } else {
+    MakePipe(errRead, errWrite, false, 0, program);
+  }
 
   // The program's own path, quoted whole (the first argument has no escapes); the system is
   // given the path too, so that it searches nothing and no part of it is read as a command.
@@ -168,20 +226,42 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     throw FileError("cannot start " + program + ": " + win32::ErrorText(error));
   }
   CloseHandle(started.hThread);
-  state.process.Reset(started.hProcess);
+  process.Reset(started.hProcess);
   inRead.Reset();
   outWrite.Reset();
   errWrite.Reset();
 
-  state.output.pipe.Reset(outRead.Release());
-  state.output.limit = keptBytes;
-  state.output.Start();
-  state.errors.pipe.Reset(errRead.Release());
-  state.errors.limit = keptBytes;
-  state.errors.Start();
-  state.input =
+  if (lines) {
+    answers.Reset(outRead.Release());
+  } else {
+    output.emplace();
+    output->pipe.Reset(outRead.Release());
+    output->limit = keptBytes;
+    output->Start();
+    errors.emplace();
+    errors->pipe.Reset(errRead.Release());
+    errors->limit = keptBytes;
+    errors->Start();
+  }
+  input =
       std::make_unique<OutputFile>(reinterpret_cast<std::intptr_t>(inWrite.Release()),
-                                   "the standard input of " + program, OutputFile::Pipe{}, input);
+                                   "the standard input of " + program, OutputFile::Pipe{}, tuning);
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const PipeTuning& input, std::size_t keptBytes)
+    : state_(std::make_unique<State>()) {
+  state_->program = program;
+  state_->Start(arguments, input, keptBytes);
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           Lines)
+    : state_(std::make_unique<State>()) {
+  state_->program = program;
+  state_->lines = true;
+  // Lines are few and short, each awaited: written as they come, in a pipe as it is.
+  state_->Start(arguments, PipeTuning{false, 0}, 0);
 }
 
 ChildProcess::~ChildProcess() = default;
@@ -190,8 +270,70 @@ ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
 std::unique_ptr<OutputFile> ChildProcess::TakeInput() { return std::move(state_->input); }
 ChildExit ChildProcess::Wait() { return state_->WaitForEnd(); }
-const std::string& ChildProcess::Output() const { return state_->output.kept; }
-const std::string& ChildProcess::Errors() const { return state_->errors.kept; }
+
+bool ChildProcess::Write(const std::string& data) {
+  if (!state_->input) return false;
+  try {
+    state_->input->Write(data.data(), data.size());
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool ChildProcess::ReadLine(std::string& line) {
+  const HANDLE handle = state_->answers.Get();
+  if (handle == nullptr) return false;
+  return TakeLine(state_->buffered, line, [handle](char* buffer, std::size_t size) {
+    return ReadSome(handle, buffer, size);
+  });
+}
+
+void ChildProcess::CloseInput() { state_->CloseInput(); }
+void ChildProcess::Kill() { state_->Kill(); }
+
+const std::string& ChildProcess::Output() const {
+  static const std::string none;
+  return state_->output ? state_->output->kept : none;
+}
+const std::string& ChildProcess::Errors() const {
+  static const std::string none;
+  return state_->errors ? state_->errors->kept : none;
+}
 const std::string& ChildProcess::Program() const { return state_->program; }
+
+ParentPipes::ParentPipes() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || output == nullptr ||
+      output == INVALID_HANDLE_VALUE) {
+    throw FileError("cannot take the standard input and output for messages: none are open");
+  }
+  // A copy of the output's handle: pointing the C runtime's standard output at standard error
+  // closes the handle it had, which is this one.
+  HANDLE kept = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &kept, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    throw FileError("cannot take the standard input and output for messages: " +
+                    win32::LastErrorText());
+  }
+  input_ = reinterpret_cast<std::intptr_t>(input);
+  output_ = reinterpret_cast<std::intptr_t>(kept);
+  SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+  _dup2(2, 1);
+}
+
+// The input stays the program's standard input, which the system closes; the output is a
+// copy of our own.
+ParentPipes::~ParentPipes() { CloseHandle(AsHandle(output_)); }
+
+bool ParentPipes::Write(const std::string& data) { return WriteAll(AsHandle(output_), data); }
+
+bool ParentPipes::ReadLine(std::string& line) {
+  const HANDLE handle = AsHandle(input_);
+  return TakeLine(buffered_, line, [handle](char* buffer, std::size_t size) {
+    return ReadSome(handle, buffer, size);
+  });
+}
 
 }  // namespace platform

@@ -42,6 +42,9 @@ inline constexpr std::array kOptionControls = {
     TOptionControl{"LFS store", TOptionControlKind::Edit, "--lfs-objects", nullptr, 120},
     TOptionControl{"Attributes", TOptionControlKind::File, "--gitattributes", nullptr, 100, true},
     TOptionControl{"Ignore", TOptionControlKind::File, "--gitignore", nullptr, 100, true},
+    TOptionControl{"Rules file", TOptionControlKind::File, "--rules", nullptr, 160, true},
+    TOptionControl{"Into repository", TOptionControlKind::Edit, "--into", nullptr, 160},
+    TOptionControl{"Sessions", TOptionControlKind::Edit, "--jobs", nullptr, 30},
 };
 
 // Their child-window IDs follow kFirstOptionControl in table order, three each: the control,

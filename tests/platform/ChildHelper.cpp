@@ -6,10 +6,14 @@
 //   lock PATH          takes platform::RunLock(PATH): exit 0, or 1 with the error
 //   lock-and-die PATH  takes the lock and is killed holding it
 //   die                is killed (POSIX: SIGKILL)
+//   answer             takes ParentPipes and writes "stray" to standard output, then answers
+//                      each line L of its input with "[L]", and ends with "tail" and no line end
+//   hang               sleeps a minute without reading
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -18,6 +22,7 @@
 #include <windows.h>
 #endif
 
+#include "platform/ChildProcess.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/RunLock.h"
@@ -84,6 +89,20 @@ int main(int argc, char** argv) {
     }
   }
   if (mode == "die") Die();
+  if (mode == "answer") {
+    platform::ParentPipes pipes;
+    Put(stdout, "stray\n");
+    std::fflush(stdout);
+    std::string line;
+    while (pipes.ReadLine(line)) {
+      if (!pipes.Write("[" + line + "]\n")) return 1;
+    }
+    return pipes.Write("tail") ? 0 : 1;
+  }
+  if (mode == "hang") {
+    std::this_thread::sleep_for(std::chrono::minutes(1));
+    return 0;
+  }
   Put(stderr, "child helper: unknown mode\n");
   return 2;
 }

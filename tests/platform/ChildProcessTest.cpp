@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,62 @@ TEST(ChildProcess, ARunningChildIsWaitedForWhenItsObjectGoes) {
     EXPECT_EQ(moved.Output(), "0\n");
     EXPECT_EQ(moved.Wait().code, 0);  // once; the same after
   }
+}
+
+// Talked to in lines: each line written is answered in turn, what the child writes to its
+// standard output past its own pipes is not taken for an answer, and a line cut short by the
+// end of its output is none.
+TEST(ChildProcess, AChildTalkedToInLinesAnswersEachLine) {
+  ChildProcess child(Helper(), {"answer"}, ChildProcess::Lines{});
+  std::string line;
+  ASSERT_TRUE(child.Write("one\ntwo words\n"));
+  ASSERT_TRUE(child.ReadLine(line));
+  EXPECT_EQ(line, "[one]");
+  ASSERT_TRUE(child.ReadLine(line));
+  EXPECT_EQ(line, "[two words]");
+  ASSERT_TRUE(child.Write(std::string(100000, 'z') + "\n"));  // more than a pipe holds at once
+  ASSERT_TRUE(child.ReadLine(line));
+  EXPECT_EQ(line, "[" + std::string(100000, 'z') + "]");
+  child.CloseInput();
+  EXPECT_FALSE(child.Write("late\n"));
+  EXPECT_FALSE(child.ReadLine(line));
+  EXPECT_TRUE(child.Wait().Succeeded());
+  EXPECT_EQ(child.Output(), "");
+}
+
+// A child that has gone fails the writes and ends the reading, and cannot be started anew.
+TEST(ChildProcess, AChildTalkedToInLinesThatHasGoneSaysNoMore) {
+  ChildProcess child(Helper(), {"exit", "4", "worker: no session"}, ChildProcess::Lines{});
+  std::string line;
+  EXPECT_FALSE(child.ReadLine(line));
+  bool wrote = true;
+  for (int i = 0; i < 100 && wrote; ++i) wrote = child.Write(std::string(65536, 'w'));
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(child.Wait().code, 4);
+  EXPECT_EQ(child.Errors(), "");  // its standard error was ours
+  try {
+    ChildProcess missing(Helper() + ".missing", {}, ChildProcess::Lines{});
+    FAIL() << "started";
+  } catch (const FileError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot start " + Helper() + ".missing: "));
+  }
+}
+
+// A child that does not end when its input closes is killed: at once by Kill(), a little after
+// its object goes otherwise.
+TEST(ChildProcess, AChildTalkedToInLinesThatHangsIsKilled) {
+  {
+    ChildProcess child(Helper(), {"hang"}, ChildProcess::Lines{});
+    child.Kill();
+    const platform::ChildExit exit = child.Wait();
+    EXPECT_FALSE(exit.Succeeded());
+#ifndef _WIN32
+    EXPECT_EQ(exit.signal, 9);
+#endif
+  }
+  const auto start = std::chrono::steady_clock::now();
+  { ChildProcess child(Helper(), {"hang"}, ChildProcess::Lines{}); }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace
