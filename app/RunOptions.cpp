@@ -85,20 +85,13 @@ const TOptionRule kDryRunRules[] = {
     .Other = "--format", .Value = "git", .Needs = true,                \
     .Refusal = name " " what " and needs --format git"                 \
   }
-// The objects need a store to go to.
-// ### A coming --into REPO gives REPO's .git/lfs/objects as the store: the need of
-// --lfs-objects is then met by either, and the controller fills Settings.LfsObjects.
+// The objects need a store to go to: --lfs-objects DIR or --into REPO's own, which the
+// controller asks for, one rule naming only one other option.
 const TOptionRule kLfsThresholdRules[] = {
     GIT_ONLY_RULES("--lfs-threshold", "writes Git LFS pointers"),
-    {.Other = "--lfs-objects",
-     .Needs = true,
-     .Refusal = "--lfs-threshold writes Git LFS objects: give --lfs-objects DIR"},
 };
 const TOptionRule kLfsRules[] = {
     GIT_ONLY_RULES("--lfs", "writes Git LFS pointers"),
-    {.Other = "--lfs-objects",
-     .Needs = true,
-     .Refusal = "--lfs writes Git LFS objects: give --lfs-objects DIR"},
 };
 const TOptionRule kLfsObjectsRules[] = {
     GIT_ONLY_RULES("--lfs-objects", "is the store of Git LFS objects"),

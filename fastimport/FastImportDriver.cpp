@@ -37,7 +37,8 @@ class TGitWriter final : public TOutputWriter {
     }
     if (!settings.GitIgnoreFile.empty()) ignore = platform::ReadWholeFile(settings.GitIgnoreFile);
     meta_.emplace(settings, std::move(attributes), std::move(ignore),
-                  continued ? continued->MetaParts : TMetaFileParts());
+                  continued ? continued->MetaParts : TMetaFileParts(),
+                  data_.Rules ? data_.Rules->LfsGlobs() : std::vector<std::string>());
     out_.emplace(OpenRunOutput(data_, path_));
     WriteFeatureDone(*out_);
     continued_ = continued;

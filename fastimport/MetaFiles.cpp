@@ -32,14 +32,19 @@ std::string AttributesOf(const TStoredForm& form) {
 }  // namespace
 
 TMetaFiles::TMetaFiles(const TRunSettings& settings, std::optional<std::string> userAttributes,
-                       std::optional<std::string> userIgnore, TMetaFileParts parts)
-    : attributes_(settings.TextEol || settings.UsesLfs() || userAttributes),
+                       std::optional<std::string> userIgnore, TMetaFileParts parts,
+                       const std::vector<std::string>& rulesLfsGlobs)
+    : attributes_(settings.TextEol || settings.UsesLfs() || !rulesLfsGlobs.empty() ||
+                  userAttributes),
       ignore_(userIgnore.has_value()),
       textEol_(settings.TextEol),
       userAttributes_(userAttributes.value_or("")),
       userIgnore_(userIgnore.value_or("")),
-      lfsPatterns_(LfsAttributePatterns(settings.LfsPatterns)),
-      parts_(std::move(parts)) {}
+      parts_(std::move(parts)) {
+  std::vector<std::string> globs = settings.LfsPatterns;
+  globs.insert(globs.end(), rulesLfsGlobs.begin(), rulesLfsGlobs.end());
+  lfsPatterns_ = LfsAttributePatterns(globs);
+}
 
 bool TMetaFiles::Note(const std::string& path, const TStoredForm* form) {
   if (attributes_ && path == kGitAttributesName) return true;

@@ -20,9 +20,10 @@ inline constexpr const char* kGitIgnoreName = ".gitignore";
 class TMetaFiles {
  public:
   // `userAttributes` and `userIgnore` are the contents of --gitattributes and --gitignore
-  // FILE, if given.
+  // FILE, if given; `rulesLfsGlobs` the globs of a rules file's lfs lines.
   TMetaFiles(const TRunSettings& settings, std::optional<std::string> userAttributes,
-             std::optional<std::string> userIgnore, TMetaFileParts parts = {});
+             std::optional<std::string> userIgnore, TMetaFileParts parts = {},
+             const std::vector<std::string>& rulesLfsGlobs = {});
 
   // Whether the commits hold meta files of ours at all; without, nothing here is written.
   bool Active() const { return attributes_ || ignore_; }

@@ -359,11 +359,9 @@ bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState*
     if (run) run->CountWritten();
     if (!writer.HoldsFolders()) data.Counts.FoldersLeftOut = CountFoldersWithoutFiles(data);
   };
-  // ### The rules file's lfs lines join the --lfs globs here (TStoredForms takes the rules),
-  // and the Git writer's .gitattributes then names their globs too.
   std::optional<TStoredForms> forms;
   try {
-    forms.emplace(data.Settings, data.TempDir);
+    forms.emplace(data.Settings, data.TempDir, data.Rules);
   } catch (const TRulesError& e) {
     LogLine(data, 0, e.what());
     return false;

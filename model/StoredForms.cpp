@@ -29,7 +29,8 @@ TStoredFile::~TStoredFile() {
 TStoredForms::TStoredForms(const TRunSettings& settings, const std::string& tempDir,
                            const TRules* rules)
     : textEol_(settings.TextEol),
-      lfs_(settings.Format == TOutputFormat::GitFastImport && settings.UsesLfs()),
+      lfs_(settings.Format == TOutputFormat::GitFastImport &&
+           (settings.UsesLfs() || (rules != nullptr && !rules->LfsGlobs().empty()))),
       threshold_(settings.LfsThreshold),
       objects_(settings.LfsObjects),
       tempDir_(tempDir),

@@ -324,6 +324,41 @@ def check_update(cli, repository, repo, at, scratch, git_env):
     return problems
 
 
+def check_rules_into(cli, repository, at, scratch, git_env):
+    """A rules file's lfs lines choose as --lfs does; with --into the objects go to the
+    repository's own store, and Git LFS finds them there."""
+    os.makedirs(scratch)
+    rules = os.path.join(scratch, "rules.txt")
+    with open(rules, "wb") as f:
+        f.write(b"lfs *.bin\r\n")
+    repo = os.path.join(scratch, "repo")
+    converted = cli.run(repository, [1], env=dict(NO_COMMITTER, **git_env), extra=[
+        "--format", "git", "--into", repo, "--rules", rules, "--text-eol"])
+    if converted.rc != 0:
+        return ["the run into a repository failed: %s" % converted.describe()]
+    problems = []
+    attributes = run(["git", "show", "v1:.gitattributes"], cwd=repo, env=git_env).stdout
+    if b"*.bin filter=lfs diff=lfs merge=lfs -text\n" not in attributes:
+        problems.append("the rules' lfs glob is not in .gitattributes: %r" % attributes)
+    run(["git", "lfs", "install", "--local"], cwd=repo, env=git_env)
+    fsck = run(["git", "lfs", "fsck"], cwd=repo, env=git_env)
+    if fsck.returncode != 0:
+        problems.append("git lfs fsck after --into: %s" % (fsck.stdout + fsck.stderr).decode())
+    work = os.path.join(scratch, "work")
+    run(["git", "-c", "core.eol=crlf", "-c", "core.autocrlf=false", "worktree", "add",
+         "--quiet", "--detach", work, "v1"], cwd=repo, env=git_env)
+    got = tree_files(work)
+    got.pop(".git", None)
+    expected = dict(at["v1"])
+    expected[".gitattributes"] = got.get(".gitattributes")
+    # Only the rules choose here: big.bin is LFS by its name, logo.psd is not.
+    if not run(["git", "show", "v1:art/logo.psd"], cwd=repo, env=git_env).stdout.startswith(
+            b"PSD"):
+        problems.append("art/logo.psd went into LFS without a glob that names it")
+    problems += differences("into %s" % repo, got, expected)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
@@ -339,6 +374,9 @@ def main():
         problems += check_svn(cli, repository, at, scratch)
         problems += check_update(cli, repository, repo, at, os.path.join(scratch, "update"),
                                  git_env)
+        write_repository(repository, repo)
+        problems += check_rules_into(cli, repository, at, os.path.join(scratch, "into"),
+                                     git_env)
     for problem in problems:
         print("FAIL " + problem)
     if problems:
