@@ -75,6 +75,35 @@ const TOptionRule kDryRunRules[] = {
      .Refusal = "--dry-run writes no dump and cannot be given with --list-authors"},
 };
 
+// The Git-only options: disabled in the window while the dump is chosen, and refused with it,
+// also when --format is not given (the dump is the default).
+#define GIT_ONLY_RULES(name, what)                                     \
+  {.Other = "--format",                                                \
+   .Value = "svn",                                                     \
+   .Refusal = name " " what " and cannot be given with --format svn"}, \
+  {                                                                    \
+    .Other = "--format", .Value = "git", .Needs = true,                \
+    .Refusal = name " " what " and needs --format git"                 \
+  }
+// The objects need a store to go to: --lfs-objects DIR or --into REPO's own, which the
+// controller asks for, one rule naming only one other option.
+const TOptionRule kLfsThresholdRules[] = {
+    GIT_ONLY_RULES("--lfs-threshold", "writes Git LFS pointers"),
+};
+const TOptionRule kLfsRules[] = {
+    GIT_ONLY_RULES("--lfs", "writes Git LFS pointers"),
+};
+const TOptionRule kLfsObjectsRules[] = {
+    GIT_ONLY_RULES("--lfs-objects", "is the store of Git LFS objects"),
+};
+const TOptionRule kGitAttributesRules[] = {
+    GIT_ONLY_RULES("--gitattributes", "writes a .gitattributes"),
+};
+const TOptionRule kGitIgnoreRules[] = {
+    GIT_ONLY_RULES("--gitignore", "writes a .gitignore"),
+};
+#undef GIT_ONLY_RULES
+
 // The order is the help's. A new option is one entry here; what it sets is its use.
 const std::array kOptions = {
     TOptionInfo{
@@ -246,6 +275,66 @@ const std::array kOptions = {
         .TemporarySuffix = ".tmp",
     },
     TOptionInfo{
+        .Name = "--text-eol",
+        .Help = "store each text whose every line end is CR LF with LF line\n"
+                "ends, marked so that a check-out with CR LF line ends gives\n"
+                "its bytes back (svn:eol-style native; Git: .gitattributes)",
+        .Store = [](TRunOptions& o, V) { o.Settings.TextEol = true; },
+    },
+    TOptionInfo{
+        .Name = "--lfs-threshold",
+        .Kind = TOptionKind::Size,
+        .ValueName = "SIZE",
+        .Minimum = 1,
+        .Maximum = std::int64_t{1} << 39,  // 512G: what a state line holds
+        .Requirement = "a size in bytes from 1, with K, M or G after it for KiB, MiB or GiB",
+        .DefaultText = "none",
+        .Help = "Git: files of SIZE bytes or more (K, M, G: KiB, MiB, GiB)\n"
+                "go into Git LFS, and stay there (default: {default})",
+        .Store = [](TRunOptions& o,
+                    V v) { o.Settings.LfsThreshold = static_cast<std::uint64_t>(v.Number); },
+        .Rules = kLfsThresholdRules,
+    },
+    TOptionInfo{
+        .Name = "--lfs",
+        .Kind = TOptionKind::Text,
+        .ValueName = "GLOB",
+        .Requirement = "a glob of paths",
+        .Help = "Git: files whose path matches GLOB go into Git LFS;\n"
+                "repeatable",
+        .Store = [](TRunOptions& o, V v) { o.Settings.LfsPatterns.push_back(v.Text); },
+        .Rules = kLfsRules,
+        .Repeatable = true,
+    },
+    TOptionInfo{
+        .Name = "--lfs-objects",
+        .Kind = TOptionKind::Text,
+        .ValueName = "DIR",
+        .Requirement = "a directory",
+        .Help = "Git: the Git LFS object store that the LFS files' content\n"
+                "goes to (a repository's .git/lfs/objects)",
+        .Store = [](TRunOptions& o, V v) { o.Settings.LfsObjects = v.Text; },
+        .Rules = kLfsObjectsRules,
+    },
+    TOptionInfo{
+        .Name = "--gitattributes",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "Git: FILE's lines open the .gitattributes of every commit",
+        .Store = [](TRunOptions& o, V v) { o.Settings.GitAttributesFile = v.Text; },
+        .Rules = kGitAttributesRules,
+    },
+    TOptionInfo{
+        .Name = "--gitignore",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "Git: FILE is the .gitignore of every commit",
+        .Store = [](TRunOptions& o, V v) { o.Settings.GitIgnoreFile = v.Text; },
+        .Rules = kGitIgnoreRules,
+    },
+    TOptionInfo{
         .Name = "--jobs",
         .Kind = TOptionKind::Number,
         .ValueName = "N",
@@ -343,6 +432,29 @@ std::optional<TOptionValue> ReadOptionValue(const TOptionInfo& option, const std
       value.Text = text;
       break;
     }
+    case TOptionKind::Size: {
+      std::string digits = text;
+      std::int64_t unit = 1;
+      if (!digits.empty()) {
+        const std::string_view units = "KMG";
+        const std::size_t at = units.find(static_cast<char>(digits.back() & ~0x20));
+        if (at != std::string_view::npos) {
+          unit = std::int64_t{1} << (10 * (at + 1));
+          digits.pop_back();
+        }
+      }
+      // Each digit fewer than the maximum has keeps the product within range.
+      if (digits.empty() || digits.size() > DecimalDigits(option.Maximum)) return std::nullopt;
+      for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value.Number = value.Number * 10 + (c - '0');
+      }
+      if (value.Number > option.Maximum / unit) return std::nullopt;
+      value.Number *= unit;
+      if (value.Number < option.Minimum) return std::nullopt;
+      value.Text = text;
+      break;
+    }
     case TOptionKind::Number:
       // No more digits than the maximum has: leading zeros gain nothing, and no sum overflows.
       if (text.empty() || text.size() > DecimalDigits(option.Maximum)) return std::nullopt;
@@ -410,7 +522,8 @@ bool OptionApplies(const TOptionInfo& option, const std::vector<TOptionText>& sh
 std::string OptionErrorText(const TOptionText& bad) {
   std::string text = std::string(bad.Option->Name) + " needs " + bad.Option->Requirement;
   // A text option's one bad value is the empty one, which goes without saying.
-  if (bad.Option->Kind == TOptionKind::Number || bad.Option->Kind == TOptionKind::Choice) {
+  if (bad.Option->Kind == TOptionKind::Number || bad.Option->Kind == TOptionKind::Choice ||
+      bad.Option->Kind == TOptionKind::Size) {
     text += ", not '" + bad.Text + "'";
   }
   return text;

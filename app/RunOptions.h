@@ -40,6 +40,8 @@ enum class TOptionKind {
   Number,  // a whole number from Minimum to Maximum, in decimal digits only
   Text,    // any text but the empty one
   Choice,  // one of the texts of Choices
+  Size,    // a number of bytes from Minimum to Maximum, in decimal digits with K, M or G after
+           // them for 1024, 1024^2 or 1024^3
 };
 
 // A value that passed its option's rule.

@@ -12,6 +12,8 @@
 #include "model/DryRun.h"
 #include "model/IntoRepository.h"
 #include "model/Loader.h"
+#include "model/QuotedText.h"
+#include "model/Rules.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
 #include "model/StateFileReading.h"
@@ -120,6 +122,19 @@ void VarnelController::SetTempDir(const std::string& dir) {
 
 void VarnelController::RadioGroup1Click(int itemIndex) { data_.Verbosity = itemIndex; }
 
+namespace {
+
+// A repository's own store of Git LFS objects: in its .git, or in it when it is bare (a
+// repository that --into is yet to make is made with a working tree).
+std::string RepositoryLfsStore(const std::string& repository) {
+  const std::string git = platform::JoinPath(repository, ".git");
+  const bool bare =
+      platform::FileExists(platform::JoinPath(repository, "objects")) && !platform::FileExists(git);
+  return platform::JoinPath(platform::JoinPath(bare ? repository : git, "lfs"), "objects");
+}
+
+}  // namespace
+
 std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TOptionText>& given) {
   TRunOptions options;
   if (auto bad = ReadRunOptions(given, options)) return bad;
@@ -127,11 +142,28 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
   taken_ = given;
   data_.Verbosity = options_.Verbosity;
   data_.Settings = options_.Settings;
+  // Into a repository, the LFS objects go to its own store unless --lfs-objects says where.
+  if (options_.Into && data_.Settings.LfsObjects.empty()) {
+    data_.Settings.LfsObjects = RepositoryLfsStore(*options_.Into);
+  }
   return std::nullopt;
 }
 
 std::string VarnelController::OptionsRefusal() const {
   if (std::string refusal = RefusedCombination(taken_); !refusal.empty()) return refusal;
+  if (options_.Settings.Format == TOutputFormat::GitFastImport && options_.Settings.UsesLfs() &&
+      options_.Settings.LfsObjects.empty() && !options_.Into) {
+    return std::string(options_.Settings.LfsThreshold > 0 ? "--lfs-threshold" : "--lfs") +
+           " writes Git LFS objects: give --lfs-objects DIR or --into REPO";
+  }
+  // A glob that is not well formed is refused before anything is loaded.
+  for (const std::string& glob : options_.Settings.LfsPatterns) {
+    try {
+      TRules::Parse("lfs " + glob + "\n", "--lfs " + QuotedText(glob));
+    } catch (const TRulesError& e) {
+      return e.what();
+    }
+  }
   std::vector<TRunFile> files;
   // Standard output is no file that another could be.
   if (!options_.Settings.StandardOutput) {
@@ -197,6 +229,11 @@ std::string VarnelController::ReadRules() {
     return e.what();
   }
   data_.Rules = &*rules_;
+  if (data_.Settings.Format == TOutputFormat::GitFastImport && !rules_->LfsGlobs().empty() &&
+      data_.Settings.LfsObjects.empty()) {
+    return *options_.Rules + ": its lfs lines write Git LFS objects: give --lfs-objects DIR or " +
+           "--into REPO";
+  }
   return "";
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "fastimport/FastImport.h"
+#include "fastimport/MetaFiles.h"
 #include "fastimport/StreamCommands.h"
 #include "fastimport/StreamText.h"
 #include "model/ConversionRun.h"
@@ -11,8 +12,10 @@
 #include "model/RevisionText.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
+#include "model/StoredForms.h"
 #include "model/TrunkPaths.h"
 #include "platform/BufferedOutput.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -25,6 +28,17 @@ class TGitWriter final : public TOutputWriter {
   const char* CheckOutContext() const override { return "Writing the Git stream: "; }
 
   void Begin(const TConversionPlan&, bool, const TConversionState* continued) override {
+    // The files that open the meta files are read before the stream is made.
+    const TRunSettings& settings = data_.Settings;
+    std::optional<std::string> attributes;
+    std::optional<std::string> ignore;
+    if (!settings.GitAttributesFile.empty()) {
+      attributes = platform::ReadWholeFile(settings.GitAttributesFile);
+    }
+    if (!settings.GitIgnoreFile.empty()) ignore = platform::ReadWholeFile(settings.GitIgnoreFile);
+    meta_.emplace(settings, std::move(attributes), std::move(ignore),
+                  continued ? continued->MetaParts : TMetaFileParts(),
+                  data_.Rules ? data_.Rules->LfsGlobs() : std::vector<std::string>());
     out_.emplace(OpenRunOutput(data_, path_));
     WriteFeatureDone(*out_);
     continued_ = continued;
@@ -49,7 +63,11 @@ class TGitWriter final : public TOutputWriter {
     // The stream's own commits follow one another.
     parent_ = 0;
   }
-  void EndRevision(const TPlannedRevision&) override { WriteCommitEnd(*out_); }
+  void EndRevision(const TPlannedRevision&) override {
+    // Every commit holds the meta files as they stand after its own files.
+    for (const auto& [path, text] : meta_->Changed()) WriteFileModify(*out_, path, text);
+    WriteCommitEnd(*out_);
+  }
 
   // Labels and moves record no user: the commit has the empty author an unmapped one gets.
   void BeginMoveRevision(std::int32_t number, TPackedTime time, const std::string& log) override {
@@ -66,6 +84,14 @@ class TGitWriter final : public TOutputWriter {
 
   std::string File(const TFileToWrite& file) override {
     std::string path(TrunkRelative(file.Place.Path));
+    if (meta_->Active() && meta_->Note(path, file.Stored)) {
+      TakeHistoryFile(path, file);
+      return path;
+    }
+    if (file.Stored && file.Stored->Held) {
+      WriteFileModify(*out_, path, *file.Stored->Held);
+      return path;
+    }
     if (TCrc32* crc = file.Crc) {
       WriteFileModify(*out_, path, file.Content, file.Size,
                       [crc](const char* bytes, std::size_t got) { crc->Update(bytes, got); });
@@ -73,6 +99,25 @@ class TGitWriter final : public TOutputWriter {
       WriteFileModify(*out_, path, file.Content, file.Size);
     }
     return path;
+  }
+
+  // The history's own .gitattributes or .gitignore at the top: kept, and the generated lines
+  // follow its own when the commit ends.
+  void TakeHistoryFile(const std::string& path, const TFileToWrite& file) {
+    std::string content;
+    if (file.Stored && file.Stored->Held) {
+      content = *file.Stored->Held;
+    } else {
+      content.resize(file.Size);
+      for (std::uint64_t read = 0; read < file.Size;) {
+        read += platform::ReadNextPart(file.Content, content.data() + read, file.Size - read, read,
+                                       file.Size);
+      }
+    }
+    if (file.Crc != nullptr) file.Crc->Update(content.data(), content.size());
+    LogLine(data_, 1,
+            "Keeping the history's " + path + " at the top; the generated lines follow its own");
+    meta_->TakeHistoryFile(path, std::move(content));
   }
 
   std::string TagName(const TPlannedRevision& tag) override { return tagNames_.Take(tag.TagName); }
@@ -94,6 +139,7 @@ class TGitWriter final : public TOutputWriter {
   void End() override { WriteDone(*out_); }
   void Close() override {
     if (out_) out_->Close();
+    if (meta_) data_.MetaParts = meta_->Parts();
   }
   std::uint64_t Position() const override { return out_ ? out_->Position() : 0; }
   std::uint64_t Written() const override { return out_ ? out_->Written() : 0; }
@@ -105,6 +151,7 @@ class TGitWriter final : public TOutputWriter {
   std::string path_;
   const std::string tagger_;
   std::optional<platform::BufferedOutput> out_;
+  std::optional<TMetaFiles> meta_;
   TGitTagNames tagNames_;
   const TConversionState* continued_ = nullptr;
   // The mark that the next commit continues; 0 once the stream's own commits follow one another.

@@ -45,6 +45,12 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
   out.Write("\n");
 }
 
+void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
+                     std::string_view bytes) {
+  out.Write("M 100644 inline " + QuotedPath(path) + "\n");
+  WriteData(out, bytes);
+}
+
 void WriteFileRename(platform::BufferedOutput& out, const std::string& from,
                      const std::string& to) {
   out.Write("R " + QuotedSourcePath(from) + " " + QuotedPath(to) + "\n");

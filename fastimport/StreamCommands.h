@@ -28,6 +28,10 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
                      platform::InputFile& content, std::uint64_t size,
                      const std::function<void(const char*, std::size_t)>& seen = nullptr);
 
+// A file command with `bytes` inline: a content made here (an LFS pointer, a .gitattributes).
+void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
+                     std::string_view bytes);
+
 // The file at `from` renamed to `to` in the commit being written (fast-import's filerename).
 void WriteFileRename(platform::BufferedOutput& out, const std::string& from, const std::string& to);
 

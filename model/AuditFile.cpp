@@ -14,6 +14,27 @@ const char kAuditHeader[] =
 
 namespace {
 
+// With an option that chooses how contents are stored, two more columns say what the output
+// holds for each file revision.
+constexpr char kStoredColumns[] = "\tStored size\tStored as";
+
+bool ChoosesForms(const TRunSettings& settings) {
+  return settings.TextEol ||
+         (settings.Format == TOutputFormat::GitFastImport && settings.UsesLfs());
+}
+
+std::string StoredAsText(const TRevisionResult& r) {
+  switch (r.As) {
+    case TStoredAs::LineEndsConverted:
+      return "line ends converted";
+    case TStoredAs::LfsPointer:
+      return "LFS sha256:" + r.LfsOid;
+    case TStoredAs::AsItIs:
+      break;
+  }
+  return "as it is";
+}
+
 // One row of the table, its cells appended straight to the text: a row per file revision of
 // a long history must not cost a string per cell.
 class TRow {
@@ -117,7 +138,15 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& 
   } else {
     row.Empty(2);
   }
-  row.Plain(RevisionOutcomeText(r.Outcome)).End();
+  row.Plain(RevisionOutcomeText(r.Outcome));
+  if (ChoosesForms(data.Settings)) {
+    if (r.CheckedOut) {
+      row.Number(r.StoredSize).Plain(StoredAsText(r));
+    } else {
+      row.Empty(2);
+    }
+  }
+  row.End();
 }
 
 // "left out by rule 7": a rules file's line left the row's revision or label out.
@@ -174,7 +203,9 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
   } else {
     row.Empty();
   }
-  row.Empty(4).Plain(outcome).End();
+  row.Empty(4).Plain(outcome);
+  if (ChoosesForms(data.Settings)) row.Empty(2);
+  row.End();
 }
 
 }  // namespace
@@ -184,6 +215,7 @@ std::string WriteAuditFile(const TCallbackData& data, const std::string& path) {
   try {
     platform::OutputFile file(temporary);
     std::string text = kAuditHeader;
+    if (ChoosesForms(data.Settings)) text.insert(text.size() - 1, kStoredColumns);
     // Written in pieces: a history of many revisions would otherwise be held whole.
     const auto flushIfLarge = [&] {
       if (text.size() < (1 << 20)) return;

@@ -141,6 +141,9 @@ void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revi
     result->CheckedOut = true;
     result->Size = taken.Size;
     result->Crc = crc;
+    result->As = taken.As;
+    result->StoredSize = taken.StoredSize;
+    result->LfsOid = taken.LfsOid;
     // Renamed where a file met a folder or letter case was folded onto an earlier path.
     auto [planned, isNew] = plannedPaths_.try_emplace(file.ID);
     if (isNew) {

@@ -12,6 +12,7 @@
 
 #include "model/Crc32.h"
 #include "model/Records.h"
+#include "model/StoredForms.h"
 
 class TConversionPlan;
 struct TCallbackData;
@@ -23,6 +24,10 @@ struct TTakenProduct {
   std::string OutputPath;
   std::uint64_t Size = 0;
   TCrc32 Crc;
+  // What the output holds for it, when an option chose a form (StoredForms.h).
+  TStoredAs As = TStoredAs::AsItIs;
+  std::uint64_t StoredSize = 0;
+  std::string LfsOid;
 };
 
 enum class TRevisionOutcome : std::uint8_t {
@@ -52,6 +57,9 @@ struct TRevisionResult {
   std::uint64_t Size = 0;
   std::uint32_t Crc = 0;
   TRevisionOutcome Outcome = TRevisionOutcome::NotReached;
+  TStoredAs As = TStoredAs::AsItIs;
+  std::uint64_t StoredSize = 0;  // with CheckedOut, when an option chose a form
+  std::string LfsOid;
 };
 
 struct TPlannedTag {

@@ -15,6 +15,7 @@
 #include "model/Plan.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
+#include "model/StoredForms.h"
 #include "model/TrunkPaths.h"
 #include "model/UpdateMoves.h"
 #include "platform/Files.h"
@@ -24,8 +25,8 @@ namespace {
 class TConversionRun {
  public:
   TConversionRun(TCallbackData& data, TOutputWriter& writer, const TConversionPlan& plan,
-                 TCheckOutArea* area, TCheckOutPool* pool)
-      : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool) {}
+                 TCheckOutArea* area, TCheckOutPool* pool, TStoredForms& forms)
+      : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool), forms_(forms) {}
 
   // The planned revisions in steps: the tags that come before a group, then the group. An
   // abort, seen at the message pump after a group, ends the output after that whole revision.
@@ -254,17 +255,28 @@ class TConversionRun {
       const std::uint64_t size = content.Size();
       // What a continued output keeps was counted by the run that wrote it.
       if (!writer_.Comparing()) data_.Counts.ContentBytes += size;
+      TCrc32* const crc = taken ? &taken->Crc : nullptr;
+      TStoredFile stored;
+      if (forms_.Active()) {
+        forms_.Store(std::string(TrunkRelative(place.Path)), content, size, crc, stored);
+      }
       std::string path = writer_.File({.Revision = revision,
                                        .File = file,
                                        .ProductPath = product.Path,
                                        .NodeName = product.NodeName,
                                        .Place = place,
-                                       .Content = content,
-                                       .Size = size,
-                                       .Crc = taken ? &taken->Crc : nullptr});
+                                       .Content = stored.Content ? *stored.Content : content,
+                                       .Size = forms_.Active() ? stored.Form.StoredSize : size,
+                                       .Crc = forms_.Active() ? stored.Crc : crc,
+                                       .Stored = forms_.Active() ? &stored.Form : nullptr});
       if (taken != nullptr) {
         taken->OutputPath = std::move(path);
         taken->Size = size;
+        if (forms_.Active()) {
+          taken->StoredSize = stored.Form.StoredSize;
+          taken->As = stored.Form.As;
+          taken->LfsOid = std::move(stored.Form.LfsOid);
+        }
       }
     }
     std::string error;
@@ -282,6 +294,7 @@ class TConversionRun {
   const TConversionPlan& plan_;
   TCheckOutArea* area_;
   TCheckOutPool* pool_;  // null with one session
+  TStoredForms& forms_;
   TWrittenCount written_;
   std::map<std::int32_t, std::string> tagNames_;
   std::unordered_map<std::uint32_t, std::string> folderPaths_;  // by folder ID
@@ -346,18 +359,30 @@ bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState*
     if (run) run->CountWritten();
     if (!writer.HoldsFolders()) data.Counts.FoldersLeftOut = CountFoldersWithoutFiles(data);
   };
+  std::optional<TStoredForms> forms;
+  try {
+    forms.emplace(data.Settings, data.TempDir, data.Rules);
+  } catch (const TRulesError& e) {
+    LogLine(data, 0, e.what());
+    return false;
+  }
+  if (continued != nullptr) {
+    for (const std::string& path : continued->LfsBySize) forms->KeepInLfs(path);
+  }
   try {
     // The output is created before anything is checked out.
     writer.Begin(plan, walks, continued);
     bool walked = true;
     if (walks) {
       walked =
-          run.emplace(data, writer, plan, area ? &*area : nullptr, pool ? &*pool : nullptr).Walk();
+          run.emplace(data, writer, plan, area ? &*area : nullptr, pool ? &*pool : nullptr, *forms)
+              .Walk();
     } else {
       writer.End();
     }
     writer.Close();
     settle();
+    data.LfsBySize = forms->LfsBySize();
     return Conclude(data, walked, area, plan, state,
                     run ? run->TagNames() : std::map<std::int32_t, std::string>());
   } catch (const platform::FileError& e) {

@@ -54,8 +54,9 @@ TLfsObjectWriter::TLfsObjectWriter(std::string dir) : dir_(std::move(dir)) {
     std::snprintf(name, sizeof name, "%016llx.part", static_cast<unsigned long long>(generator()));
     const std::string candidate = InFolder(tmp, name);
     try {
-      output_ = std::make_unique<platform::BufferedOutput>(
-          std::make_unique<platform::OutputFile>(candidate, platform::OutputFile::NewOnly{}));
+      // Unbuffered: the content comes in large parts, and a buffer per object would cost
+      // more than it saves where many objects are small.
+      output_ = std::make_unique<platform::OutputFile>(candidate, platform::OutputFile::NewOnly{});
       temporary_ = candidate;
       return;
     } catch (const platform::FileExistsError&) {

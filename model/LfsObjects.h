@@ -61,7 +61,7 @@ class TLfsObjectWriter {
 
   std::string dir_;
   std::string temporary_;
-  std::unique_ptr<platform::BufferedOutput> output_;
+  std::unique_ptr<platform::OutputFile> output_;
   TSha256 sum_;
   std::uint64_t size_ = 0;
   bool finished_ = false;

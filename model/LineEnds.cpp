@@ -40,33 +40,44 @@ void TLineEndClassifier::Update(const void* data, std::size_t size) {
       ++loneCr_;
     }
   }
+  // Counted in locals: the bytes, read through a char pointer, could otherwise alias the
+  // counters, which would then be stored at every byte.
+  std::uint64_t printable = 0, nonprintable = 0, nul = 0, loneLf = 0, crLf = 0, loneCr = 0;
+  bool pendingCr = false;
   for (; i < size; ++i) {
     switch (kClasses.of[p[i]]) {
       case kPrintable:
-        ++printable_;
+        ++printable;
         break;
       case kNul:
-        ++nul_;
-        ++nonprintable_;
+        ++nul;
+        ++nonprintable;
         break;
       case kNonprintable:
-        ++nonprintable_;
+        ++nonprintable;
         break;
       case kLf:
-        ++loneLf_;
+        ++loneLf;
         break;
       case kCr:
         if (i + 1 == size) {
-          pendingCr_ = true;
+          pendingCr = true;
         } else if (p[i + 1] == '\n') {
-          ++crLf_;
+          ++crLf;
           ++i;
         } else {
-          ++loneCr_;
+          ++loneCr;
         }
         break;
     }
   }
+  printable_ += printable;
+  nonprintable_ += nonprintable;
+  nul_ += nul;
+  loneLf_ += loneLf;
+  crLf_ += crLf;
+  loneCr_ += loneCr;
+  pendingCr_ = pendingCr;
   last_ = p[size - 1];
 }
 

@@ -31,6 +31,7 @@ class TLineEndClassifier {
   // The content's size with its CR LF pairs made LF.
   std::uint64_t SizeAsLf() const { return size_ - crLf_; }
   std::uint64_t CrLfCount() const { return crLf_; }
+  std::uint64_t LoneLfCount() const { return loneLf_; }
 
  private:
   std::uint64_t size_ = 0;

@@ -17,6 +17,7 @@ class InputFile;
 }
 class TCrc32;
 struct TConversionState;
+struct TStoredForm;
 
 // One file that a check-out left, to be written at its planned place.
 struct TFileToWrite {
@@ -32,6 +33,9 @@ struct TFileToWrite {
   std::uint64_t Size = 0;
   // Sums the bytes as they are copied, unless null: the content check reads nothing twice.
   TCrc32* Crc = nullptr;
+  // The form the run chose for it (StoredForms.h), when an option chooses one: Content then
+  // holds that form, but for an LFS pointer, whose text the form holds itself (Size bytes).
+  const TStoredForm* Stored = nullptr;
 };
 
 class TOutputWriter {

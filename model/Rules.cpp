@@ -168,6 +168,7 @@ TRules TRules::Parse(std::string_view bytes, const std::string& name) {
         rules.lfsRules_.push_back(
             {CompileOrFault(anchored ? value.substr(1) : value, TGlobSyntax::Path, !anchored),
              number, true});
+        rules.lfsGlobs_.emplace_back(value);
       } else if (keyword == "move") {
         // A space after the value, so that a line ending in " ->" finds its arrow.
         const std::string spaced = std::string(value) + " ";

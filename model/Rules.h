@@ -85,6 +85,8 @@ class TRules {
   // `trunkPath` is the file's path in the trunk ("src/art/logo.psd"); `ruleLine` gets the
   // first lfs line that matches, 0 for none.
   bool IsLfs(std::string_view trunkPath, int* ruleLine = nullptr) const;
+  // The lfs lines' globs as written, in order: what a .gitattributes names.
+  const std::vector<std::string>& LfsGlobs() const { return lfsGlobs_; }
 
  private:
   struct TGlobRule {
@@ -102,5 +104,6 @@ class TRules {
   std::vector<TGlobRule> fileRules_;
   std::vector<TGlobRule> labelRules_;
   std::vector<TGlobRule> lfsRules_;
+  std::vector<std::string> lfsGlobs_;
   std::vector<TMoveRule> moves_;
 };

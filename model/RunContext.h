@@ -34,6 +34,20 @@ struct TRunSettings {
   std::string AuditFile;
   // Append only what is new since the conversion that the state file recorded.
   bool Update = false;
+  // Git LFS (Git only): files of at least LfsThreshold bytes (0: none chosen by size) or whose
+  // trunk path matches one of LfsPatterns go into the stream as pointers, their content into
+  // the object store in LfsObjects.
+  std::uint64_t LfsThreshold = 0;
+  std::vector<std::string> LfsPatterns;
+  std::string LfsObjects;
+  // Texts whose every line end is CR LF are stored with LF, and marked to be given back so.
+  bool TextEol = false;
+  // Files whose lines open the .gitattributes, and that become the .gitignore, of every
+  // commit (Git only); "" for none.
+  std::string GitAttributesFile;
+  std::string GitIgnoreFile;
+
+  bool UsesLfs() const { return LfsThreshold > 0 || !LfsPatterns.empty(); }
   // Load and plan only: say the plan (and write its audit), check nothing out, write no output.
   bool DryRun = false;
   // Client sessions that check out at once: the run's own and Jobs - 1 worker processes.

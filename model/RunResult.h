@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "model/ContentCheck.h"
 
@@ -24,4 +26,8 @@ struct TRunResult {
   // Set by a finished run that recorded its state: whether that differs from the state it
   // continued. A state file that would be written again as it stands is left alone.
   bool StateChanged = false;
+  // The trunk paths (trunk-relative) in Git LFS for their size, which stay there.
+  std::set<std::string> LfsBySize;
+  // What the Git meta files were made of, as the last commit holds them.
+  TMetaFileParts MetaParts;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/StoredForms.h"
 #include "model/TCallbackData.h"
 
 struct TStateRevision {
@@ -79,6 +80,16 @@ struct TConversionState {
   // make a history that says two things of one user or file.
   std::map<std::string, std::string> Authors;
   std::map<std::string, std::string> MimeTypes;
+  // The options of the stored forms and the Git meta files (StoredForms.h).
+  bool TextEol = false;
+  std::uint64_t LfsThreshold = 0;
+  std::vector<std::string> LfsPatterns;
+  std::string GitAttributesFile;
+  std::string GitIgnoreFile;
+  // The trunk paths in Git LFS for their size: they stay there. What the meta files of the
+  // last commit were made of.
+  std::vector<std::string> LfsBySize;
+  TMetaFileParts MetaParts;
 
   bool operator==(const TConversionState&) const = default;
 };

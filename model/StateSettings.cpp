@@ -52,7 +52,22 @@ std::string RulesDifference(const std::string& was, const std::string& now) {
   }
 }
 
-const std::array<TStateSetting, 5> kSettings = {{
+// "with" or "without" an option, as a refusal names it.
+std::string WithOrWithout(bool with, std::string_view option) {
+  return std::string("it was written ") + (with ? "with " : "without ") + std::string(option);
+}
+
+// A text setting's refusal: "it was written with --gitignore a.txt, not b.txt".
+std::string TextDifference(std::string_view option, const std::string& was,
+                           const std::string& now) {
+  if (was == now) return std::string();
+  const auto shown = [](const std::string& text) {
+    return text.empty() ? std::string("none") : QuotedText(text);
+  };
+  return "it was written with " + std::string(option) + " " + shown(was) + ", not " + shown(now);
+}
+
+const std::array<TStateSetting, 10> kSettings = {{
     {"roots",
      [](const TConversionState& s, TStateLines& line) {
        for (std::uint32_t id : s.RootIDs) line.Number(id);
@@ -111,6 +126,74 @@ const std::array<TStateSetting, 5> kSettings = {{
        s.Rules = data.Rules ? data.Rules->Text() : std::string();
      },
      [](const TConversionState& s) { return s.Rules.empty(); }},
+    {"text-eol", [](const TConversionState&, TStateLines& line) { line.Text("1"); },
+     [](TLineReader& line, TConversionState& s) { s.TextEol = line.Raw() == "1"; },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.TextEol == now.TextEol) return std::string();
+       return WithOrWithout(was.TextEol, "--text-eol");
+     },
+     [](const TCallbackData& data, TConversionState& s) { s.TextEol = data.Settings.TextEol; },
+     [](const TConversionState& s) { return !s.TextEol; }},
+    {"lfs-threshold",
+     [](const TConversionState& s, TStateLines& line) {
+       line.Number(static_cast<std::int64_t>(s.LfsThreshold));
+     },
+     [](TLineReader& line, TConversionState& s) {
+       s.LfsThreshold = static_cast<std::uint64_t>(line.Number(0, 999999999999));
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.LfsThreshold == now.LfsThreshold) return std::string();
+       return "it was written with --lfs-threshold " + std::to_string(was.LfsThreshold) + ", not " +
+              std::to_string(now.LfsThreshold) + " (0: none)";
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.LfsThreshold = data.Settings.LfsThreshold;
+     },
+     [](const TConversionState& s) { return s.LfsThreshold == 0; }},
+    {"lfs",
+     [](const TConversionState& s, TStateLines& line) {
+       for (const std::string& glob : s.LfsPatterns) line.Text(glob);
+     },
+     [](TLineReader& line, TConversionState& s) {
+       while (line.More()) s.LfsPatterns.push_back(line.Text());
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.LfsPatterns == now.LfsPatterns) return std::string();
+       const auto list = [](const std::vector<std::string>& globs) {
+         std::string text;
+         for (const std::string& glob : globs) {
+           // Appended piece by piece: GCC 12 mistakes a prepended literal for an overlap.
+           if (!text.empty()) text += ' ';
+           text += QuotedText(glob);
+         }
+         return text.empty() ? std::string("none") : text;
+       };
+       return "it was written with the --lfs globs " + list(was.LfsPatterns) + ", not " +
+              list(now.LfsPatterns);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.LfsPatterns = data.Settings.LfsPatterns;
+     },
+     [](const TConversionState& s) { return s.LfsPatterns.empty(); }},
+    {"gitattributes",
+     [](const TConversionState& s, TStateLines& line) { line.Text(s.GitAttributesFile); },
+     [](TLineReader& line, TConversionState& s) { s.GitAttributesFile = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return TextDifference("--gitattributes", was.GitAttributesFile, now.GitAttributesFile);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.GitAttributesFile = data.Settings.GitAttributesFile;
+     },
+     [](const TConversionState& s) { return s.GitAttributesFile.empty(); }},
+    {"gitignore", [](const TConversionState& s, TStateLines& line) { line.Text(s.GitIgnoreFile); },
+     [](TLineReader& line, TConversionState& s) { s.GitIgnoreFile = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return TextDifference("--gitignore", was.GitIgnoreFile, now.GitIgnoreFile);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.GitIgnoreFile = data.Settings.GitIgnoreFile;
+     },
+     [](const TConversionState& s) { return s.GitIgnoreFile.empty(); }},
 }};
 
 }  // namespace

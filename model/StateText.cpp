@@ -102,6 +102,21 @@ bool ReadHistoryLine(std::string_view kind, TLineReader& f, TConversionState& st
   } else if (kind == "author" || kind == "mime-type") {
     std::string name = f.Text();
     (kind == "author" ? state.Authors : state.MimeTypes)[std::move(name)] = f.Text();
+  } else if (kind == "lfs-by-size") {
+    state.LfsBySize.push_back(f.Text());
+  } else if (kind == "meta-path") {
+    std::string path = f.Text();
+    state.MetaParts.PathAttributes[std::move(path)] = f.Text();
+  } else if (kind == "meta-text") {
+    const std::string which = f.Text();
+    TMetaFileParts& meta = state.MetaParts;
+    std::optional<std::string>* text = which == "history-attributes"   ? &meta.HistoryAttributes
+                                       : which == "history-ignore"     ? &meta.HistoryIgnore
+                                       : which == "written-attributes" ? &meta.WrittenAttributes
+                                       : which == "written-ignore"     ? &meta.WrittenIgnore
+                                                                       : nullptr;
+    if (text == nullptr) throw StateFileError("unknown meta text " + QuotedText(which));
+    *text = f.Text();
   } else if (kind == "client-crc") {
     const std::string_view crc = f.Raw();
     if (crc != ClientCrcName(TClientCrc::Crc32) && crc != ClientCrcName(TClientCrc::Other)) {
@@ -154,6 +169,20 @@ std::string StateText(const TConversionState& state) {
   }
   for (const auto& [extension, type] : state.MimeTypes) {
     lines.Begin("mime-type").Text(extension).Text(type).End();
+  }
+  // What the stored forms and the Git meta files carry over to an update; none without them.
+  for (const std::string& path : state.LfsBySize) lines.Begin("lfs-by-size").Text(path).End();
+  const TMetaFileParts& meta = state.MetaParts;
+  for (const auto& [path, attributes] : meta.PathAttributes) {
+    lines.Begin("meta-path").Text(path).Text(attributes).End();
+  }
+  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+      {"history-attributes", &meta.HistoryAttributes},
+      {"history-ignore", &meta.HistoryIgnore},
+      {"written-attributes", &meta.WrittenAttributes},
+      {"written-ignore", &meta.WrittenIgnore}};
+  for (const auto& [which, text] : texts) {
+    if (*text) lines.Begin("meta-text").Text(which).Text(**text).End();
   }
   std::string& text = lines.Whole();
   const std::string crc = CrcText(text);

@@ -290,6 +290,15 @@ bool RecordConversion(TConversionState& state, const TCallbackData& data,
   const TConversionState settings = RunSettingsState(data);
   bool changed = !SettingsDifference(state, settings).empty() || plan.Count() > 0;
   for (const TStateSetting& setting : StateSettings()) setting.Take(data, state);
+  if (std::vector<std::string> bySize(data.LfsBySize.begin(), data.LfsBySize.end());
+      bySize != state.LfsBySize) {
+    state.LfsBySize = std::move(bySize);
+    changed = true;
+  }
+  if (data.MetaParts != state.MetaParts) {
+    state.MetaParts = data.MetaParts;
+    changed = true;
+  }
   if (const TClientCrc learned = data.Check.LearnedCrc();
       learned != TClientCrc::Unknown && learned != state.ClientCrc) {
     state.ClientCrc = learned;

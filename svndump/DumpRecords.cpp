@@ -56,7 +56,7 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   if (node.Props != nullptr) node.Props->GetPropsText(block);
   // A record without properties serialises to the 10 bytes of "PROPS-END\n" alone; such a
   // node carries no property section at all.
-  if (block.size() <= 10) block.clear();
+  if (block.size() <= 10 && !(node.WholeProps && node.Props != nullptr)) block.clear();
 
   std::string head;
   head.reserve(128 + node.Path.size() + node.CopyFromPath.size() + block.size());
@@ -94,6 +94,7 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   }
   WriteDumpString(stream, head);
   if (node.Content != nullptr) stream.WriteFrom(*node.Content, node.ContentLength, node.ContentCrc);
+  if (node.Held != nullptr) WriteDumpString(stream, *node.Held);
   if (node.KeptContent) stream.PassKept(node.ContentLength);
   WriteDumpString(stream, "\n");
 }

@@ -65,8 +65,13 @@ struct TNodeRecord {
   // Properties (may be null; a record without any writes no property section) and
   // `ContentLength` bytes of content streamed from `Content` (may be null when 0).
   const TSVNPropertyRecord* Props = nullptr;
+  // The property section is written even without properties: a changed node's then replaces
+  // the ones it had (an svn:eol-style that no longer applies).
+  bool WholeProps = false;
   platform::InputFile* Content = nullptr;
   std::uint64_t ContentLength = 0;
+  // Instead of `Content`: the content held in memory, ContentLength bytes (its CRC taken).
+  const std::string* Held = nullptr;
   // No `Content`: the kept part of a continued dump holds it, proven already.
   bool KeptContent = false;
   // The text's digests in hex, written before it for the loader to verify; empty for none.

@@ -8,6 +8,7 @@
 #include "model/Digests.h"
 #include "model/Mappings.h"
 #include "model/RunLog.h"
+#include "model/StoredForms.h"
 #include "model/TrunkPaths.h"
 #include "platform/BufferedOutput.h"
 #include "platform/Files.h"
@@ -48,6 +49,10 @@ struct TFileText {
   std::uint64_t Size = 0;
   TTextDigests* Digests = nullptr;
   TCrc32* Crc = nullptr;
+  // Its CR LF line ends were made LF (--text-eol): a check-out gives them back.
+  bool LineEndsConverted = false;
+  // Instead of `Content`: the text held in memory (StoredForms.h).
+  const std::string* Held = nullptr;
 };
 
 // The node of a file named `nodeName` at `place`.
@@ -55,12 +60,16 @@ void WriteFileNodeOf(TDumpStream& stream, const TCallbackData& data, TSVNPropert
                      const TFileNodePlace& place, const std::string& nodeName,
                      const TFileText& text) {
   props.Clear();
-  if (place.Added) {
+  // With --text-eol every node says its properties whole: whether a revision's line ends
+  // were converted may differ from the last one's.
+  const bool wholeProps = data.Settings.TextEol;
+  if (place.Added || wholeProps) {
     // The bare name, not the full one: on POSIX a dot in a folder of the path would
     // otherwise be taken for the extension.
     const std::string mimeType = MimeTypeForFile(*data.Mappings, nodeName);
     if (!mimeType.empty()) props.AddProperty("svn:mime-type", mimeType);
   }
+  if (text.LineEndsConverted) props.AddProperty("svn:eol-style", "native");
   const std::string_view action = place.Added ? svnnode::kAdd : svnnode::kChange;
   LogLineWith(data, 2, [&] {
     return std::string(action) + " node for " + place.Path + " (" + std::to_string(place.Index) +
@@ -72,9 +81,12 @@ void WriteFileNodeOf(TDumpStream& stream, const TCallbackData& data, TSVNPropert
                            .Kind = svnnode::kFile,
                            .Action = action,
                            .Props = &props,
+                           .WholeProps = wholeProps && !place.Added,
                            .Content = text.Content,
                            .ContentLength = text.Size,
-                           .KeptContent = text.Content == nullptr && text.Whole == nullptr,
+                           .Held = text.Held,
+                           .KeptContent = text.Content == nullptr && text.Whole == nullptr &&
+                                          text.Held == nullptr,
                            .Md5 = md5,
                            .Sha1 = sha1,
                            .ContentCrc = text.Crc,
@@ -103,14 +115,38 @@ void WriteFileNode(TDumpStream& stream, const TCallbackData& data, TSVNPropertyR
   // The digests go before the text. Written anew, a text that fits in the buffer is summed on
   // the second thread after it is buffered; otherwise a first read of the file, which the
   // check-out has just left in the cache, sums it here.
-  TFileText text{.Content = &content, .Size = size, .Crc = file.Crc};
+  const bool converted = file.Stored && file.Stored->As == TStoredAs::LineEndsConverted;
+  TFileText text{
+      .Content = &content, .Size = size, .Crc = file.Crc, .LineEndsConverted = converted};
+  if (file.Stored && file.Stored->Held) {
+    // Held whole already: summed on the second thread where that goes, else here.
+    const std::string& held = *file.Stored->Held;
+    std::vector<char> whole;
+    std::optional<TTextDigests> digests;
+    if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&
+        size <= kSummedLaterLimit) {
+      whole.assign(held.begin(), held.end());
+      text = {.Whole = &whole, .Size = size, .LineEndsConverted = converted};
+    } else {
+      if (data.Settings.Checksums && size > 0) {
+        digests.emplace();
+        digests->Update(held.data(), held.size());
+      }
+      text = {.Size = size,
+              .Digests = digests ? &*digests : nullptr,
+              .LineEndsConverted = converted,
+              .Held = &held};
+    }
+    WriteFileNodeOf(stream, data, props, file.Place, file.NodeName, text);
+    return;
+  }
   std::optional<TTextDigests> digests;
   std::vector<char> whole;
   if (data.Settings.Checksums && size > 0 && stream.Kept() == nullptr &&
       size <= kSummedLaterLimit) {
     whole = ReadWhole(content, size);
     if (text.Crc != nullptr) text.Crc->Update(whole.data(), whole.size());
-    text = {.Whole = &whole, .Size = size};
+    text = {.Whole = &whole, .Size = size, .LineEndsConverted = converted};
   } else if (data.Settings.Checksums && size > 0) {
     digests.emplace();
     std::vector<char> chunk(std::min<std::uint64_t>(size, 1 << 16));

@@ -53,6 +53,19 @@ TEST(RunOptionsTest, ValuesPassTheirOptionsRuleOrNot) {
       {"--format", "sv", std::nullopt},
       {"--format", "svn|git", std::nullopt},
       {"--format", "", std::nullopt},
+      {"--lfs-threshold", "1", 1},
+      {"--lfs-threshold", "64K", 65536},
+      {"--lfs-threshold", "64k", 65536},
+      {"--lfs-threshold", "3M", 3 << 20},
+      {"--lfs-threshold", "512G", std::int64_t{512} << 30},  // the largest
+      {"--lfs-threshold", "513G", std::nullopt},
+      {"--lfs-threshold", "549755813889", std::nullopt},
+      {"--lfs-threshold", "0", std::nullopt},
+      {"--lfs-threshold", "0K", std::nullopt},
+      {"--lfs-threshold", "K", std::nullopt},
+      {"--lfs-threshold", "1.5M", std::nullopt},
+      {"--lfs-threshold", "64KB", std::nullopt},
+      {"--lfs-threshold", "1T", std::nullopt},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " '" + c.text + "'");
@@ -294,7 +307,28 @@ TEST(RunOptionsTest, TheControllerRefusesWhatCannotRunTogether) {
       // The default output, where no --output is given.
       {{"--temp", "tmp", "--format", "git", "--state", defaultStream},
        "--output and --state name the same file: " + defaultStream},
+      // Git's own: the dump is the default.
+      {{"--lfs-threshold", "1M", "--lfs-objects", "o"},
+       "--lfs-threshold writes Git LFS pointers and needs --format git"},
+      {{"--format", "svn", "--lfs", "*.psd", "--lfs-objects", "o"},
+       "--lfs writes Git LFS pointers and cannot be given with --format svn"},
+      {{"--format", "git", "--lfs", "*.psd"},
+       "--lfs writes Git LFS objects: give --lfs-objects DIR or --into REPO"},
+      {{"--format", "git", "--lfs-threshold", "1K"},
+       "--lfs-threshold writes Git LFS objects: give --lfs-objects DIR or --into REPO"},
+      {{"--format", "git", "--lfs-threshold", "1K", "--into", "repo"}, ""},
+      {{"--lfs-objects", "o"},
+       "--lfs-objects is the store of Git LFS objects and needs --format git"},
+      {{"--gitattributes", "a"}, "--gitattributes writes a .gitattributes and needs --format git"},
+      {{"--format", "svn", "--gitignore", "g"},
+       "--gitignore writes a .gitignore and cannot be given with --format svn"},
+      {{"--format", "git", "--lfs", "[a", "--lfs-objects", "o"},
+       "--lfs \"[a\":1: the glob \"[a\" is not well formed: a \"[\" without its \"]\""},
       // What goes together.
+      {{"--format", "git", "--lfs-threshold", "64K", "--lfs", "*.psd", "--lfs", "bin/",
+        "--lfs-objects", "o", "--text-eol", "--gitattributes", "a", "--gitignore", "g"},
+       ""},
+      {{"--text-eol", "--checksums"}, ""},
       {{"--output", "-", "--audit", "a.tsv"}, ""},
       {{"--output", "F.new", "--audit", "F", "--state", "S"}, ""},
       {{"--format", "git", "--state", "s", "--update", "--verify"}, ""},
@@ -326,6 +360,13 @@ TEST(RunOptionsTest, WhatAppliesToTheValuesShown) {
   EXPECT_TRUE(OptionApplies(Option("--update"), git));
   EXPECT_TRUE(OptionApplies(Option("--audit"), git));
   EXPECT_TRUE(OptionApplies(Option("--verify"), git));
+  for (const char* gitOnly :
+       {"--lfs-threshold", "--lfs", "--lfs-objects", "--gitattributes", "--gitignore"}) {
+    EXPECT_TRUE(OptionApplies(Option(gitOnly), git)) << gitOnly;
+    EXPECT_FALSE(OptionApplies(Option(gitOnly), svn)) << gitOnly;
+  }
+  EXPECT_TRUE(OptionApplies(Option("--text-eol"), git));
+  EXPECT_TRUE(OptionApplies(Option("--text-eol"), svn));
 }
 
 }  // namespace

@@ -65,6 +65,22 @@ TEST(ConversionStateTest, TextReadsBackAsTheStateItWasWrittenFrom) {
   }
 }
 
+// What the stored forms and the Git meta files carry over to an update reads back, texts with
+// line ends and tabs included.
+TEST(ConversionStateTest, StoredFormsAndMetaFilesReadBack) {
+  TConversionState state = SampleState();
+  state.TextEol = true;
+  state.LfsThreshold = 512ull << 30;
+  state.LfsPatterns = {"*.psd", "/art/**"};
+  state.GitAttributesFile = "extra.gitattributes";
+  state.LfsBySize = {"big.bin", "a\tb/c d.iso"};
+  state.MetaParts.PathAttributes = {{"big.bin", "lfs"}, {"mixed.txt", "-text"}};
+  state.MetaParts.HistoryAttributes = "*.c diff=cpp\r\n%09";
+  state.MetaParts.WrittenAttributes = "";
+  state.MetaParts.WrittenIgnore = "*.obj\n";
+  EXPECT_EQ(ReadStateText(StateText(state)), state);
+}
+
 // The bytes of a state file stay as they were: an update reads the files of earlier versions,
 // and a state that is written again as it stands is left in place.
 TEST(ConversionStateTest, TextKeepsItsBytes) {
@@ -166,6 +182,17 @@ TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
        "it was written with --max-gap 3600, not 0 (0: none)"},
       {[](TCallbackData& d) { d.Settings.RootFolders = false; },
        "it was written with --root-folders"},
+      {[](TCallbackData& d) { d.Settings.TextEol = true; }, "it was written without --text-eol"},
+      {[](TCallbackData& d) { d.Settings.LfsThreshold = 65536; },
+       "it was written with --lfs-threshold 0, not 65536 (0: none)"},
+      {[](TCallbackData& d) {
+         d.Settings.LfsPatterns = {"*.psd", "a b/"};
+       },
+       "it was written with the --lfs globs none, not \"*.psd\" \"a b/\""},
+      {[](TCallbackData& d) { d.Settings.GitAttributesFile = "C:\\x\tattributes"; },
+       "it was written with --gitattributes none, not \"C:\\x\\tattributes\""},
+      {[](TCallbackData& d) { d.Settings.GitIgnoreFile = "ignore"; },
+       "it was written with --gitignore none, not \"ignore\""},
       {[](TCallbackData& d) { d.Rules = &otherRules; },
        "it was written with other rules: line 2 was \"move $/Shop/src/ -> /\", now "
        "\"move $/Shop/src/ -> src/\""},
