@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "model/ClientTimes.h"
 #include "model/Ordering.h"
 #include "model/RevisionDates.h"
 #include "model/RunLog.h"
@@ -117,7 +118,11 @@ bool LoadLabels(TCallbackData& data) {
 }  // namespace
 
 bool LoadTCData(TCallbackData& data) {
-  return LoadFolders(data) && LoadFiles(data) && LoadRevisions(data) && LoadLabels(data);
+  if (!LoadFolders(data) || !LoadFiles(data) || !LoadRevisions(data) || !LoadLabels(data)) {
+    return false;
+  }
+  ZoneClientTimes(data);
+  return true;
 }
 
 // Each field's value in its record, by kind: the record keeps a packed time as its own type.

@@ -7,6 +7,7 @@
 
 #include "model/Host.h"
 #include "model/Mappings.h"
+#include "model/RunZones.h"
 
 // What a run writes: a Subversion dump, or a Git fast-import stream of the same plan.
 enum class TOutputFormat { SvnDump, GitFastImport };
@@ -31,6 +32,9 @@ struct TRunSettings {
   std::string AuditFile;
   // Append only what is new since the conversion that the state file recorded.
   bool Update = false;
+  // The zone whose local times the client's are (--time-zone), as given; "" for UTC: the
+  // digits as stored.
+  std::string TimeZone;
 };
 
 struct TRunContext {
@@ -39,6 +43,8 @@ struct TRunContext {
   TRunSettings Settings;
   // Owned by the program's entry; never null.
   const TMappings* Mappings = &TMappings::None();
+  // The zones found for Settings.TimeZone and the author map, before the loading.
+  TRunZones Zones;
   // Set by the message pump when the user asks to stop; the steps look at it once per record.
   bool Aborted = false;
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
