@@ -26,6 +26,13 @@ const TOptionRule kStateRules[] = {
      .Value = "-",
      .Refusal = "--state records what the output file holds and cannot be given with --output -"},
 };
+const TOptionRule kIntoRules[] = {
+    {.Other = "--output",
+     .Refusal = "--into writes into a repository and cannot be given with --output"},
+    // What the repository has committed cannot be read back and cut.
+    {.Other = "--resume",
+     .Refusal = "--into writes into a repository and cannot be given with --resume"},
+};
 const TOptionRule kUpdateRules[] = {
     {.Other = "--state",
      .Needs = true,
@@ -57,6 +64,7 @@ const TOptionRule kListAuthorsRules[] = {
      .Refusal = "--list-authors writes no dump and cannot be given with --audit"},
     {.Other = "--state",
      .Refusal = "--list-authors writes no dump and cannot be given with --state"},
+    {.Other = "--into", .Refusal = "--list-authors writes no dump and cannot be given with --into"},
 };
 
 // The order is the help's. A new option is one entry here; what it sets is its use.
@@ -155,12 +163,25 @@ const std::array kOptions = {
         .TemporarySuffix = ".new",
     },
     TOptionInfo{
+        .Name = "--into",
+        .Kind = TOptionKind::Text,
+        .ValueName = "REPO",
+        .Requirement = "a repository folder",
+        .Help = "write straight into the repository REPO through its own loader\n"
+                "(svnadmin load, git fast-import), found on PATH, instead of an\n"
+                "output file; made when it does not exist, refused when a\n"
+                "first run finds it not empty; the run succeeds only when the\n"
+                "loader does, and only then is --state written",
+        .Store = [](TRunOptions& o, V v) { o.Into = v.Text; },
+        .Rules = kIntoRules,
+    },
+    TOptionInfo{
         .Name = "--update",
         .Help = "write only what is new since the run that wrote --state\n"
                 "FILE (same roots and options): a dump for svnadmin load,\n"
                 "or a stream for git fast-import --import-marks; then FILE\n"
-                "is replaced. Needs --state and an output file, not -;\n"
-                "not with --resume",
+                "is replaced. Needs --state and an output file, not -, or\n"
+                "--into; not with --resume",
         .Store = [](TRunOptions& o, V) { o.Settings.Update = true; },
         .Rules = kUpdateRules,
     },

@@ -24,6 +24,8 @@ struct TRunOptions {
   std::optional<std::string> Temp;
   // The state file that a finished run writes and an update reads.
   std::optional<std::string> State;
+  // The repository that the run writes into through its loader, instead of an output file.
+  std::optional<std::string> Into;
   int Verbosity = 1;
   TRunSettings Settings;  // what the loader and the dump writer read
   bool ListAuthors = false;

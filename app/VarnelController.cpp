@@ -8,12 +8,14 @@
 #include "fastimport/FastImport.h"
 #include "model/AuditFile.h"
 #include "model/ConversionState.h"
+#include "model/IntoRepository.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
 #include "model/StateFileReading.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/RunLock.h"
 #include "svndump/Revisions.h"
 #include "tcclient/TCIntf.h"
 
@@ -258,6 +260,61 @@ void VarnelController::RefuseUpdate(const std::string& difference) {
               "; the output and the state file are left as they were");
 }
 
+bool VarnelController::LockState(std::optional<platform::RunLock>& lock) {
+  if (!options_.State) return true;
+  try {
+    lock.emplace(*options_.State);
+    return true;
+  } catch (const platform::FileError& e) {
+    LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
+    return false;
+  }
+}
+
+bool VarnelController::CheckRunOutput(const std::string& outputFileName) {
+  if (!options_.Into) return CheckDumpOutput(data_, outputFileName);
+  const std::string refusal = PrepareRepository(data_, *options_.Into, data_.Settings.Update);
+  if (refusal.empty()) return true;
+  LogLine(data_, 0,
+          "Cannot write into " + *options_.Into + ": " + refusal + "; nothing is written");
+  return false;
+}
+
+bool VarnelController::WriteOutput(const std::string& outputFileName, TConversionState* state) {
+  const auto write = [&] {
+    return data_.Settings.Format == TOutputFormat::GitFastImport
+               ? WriteFastImport(data_, outputFileName, state)
+               : WriteSubversionDump(data_, outputFileName, state);
+  };
+  if (!options_.Into) return write();
+  const std::string& repository = *options_.Into;
+  if (data_.Settings.Update && state != nullptr) {
+    if (const std::string difference = RepositoryHeadDifference(data_, repository, *state);
+        !difference.empty()) {
+      RefuseUpdate(difference);
+      return false;
+    }
+  }
+  std::optional<TRepositoryLoader> loader;
+  try {
+    loader.emplace(data_, repository);
+  } catch (const platform::FileError& e) {
+    LogLine(data_, 0, std::string(e.what()) + "; nothing is written");
+    return false;
+  }
+  data_.Loader = &loader->Process();
+  bool written = false;
+  try {
+    written = write();
+  } catch (...) {
+    data_.Loader = nullptr;
+    throw;
+  }
+  data_.Loader = nullptr;
+  // The loader has taken all it was given only once it has ended well.
+  return loader->Finish(data_) && written;
+}
+
 bool VarnelController::SaveState(const TConversionState& state) {
   try {
     SaveStateFile(*options_.State, state);
@@ -307,7 +364,11 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   std::optional<TConversionState> state;
   if (authors == nullptr && options_.State) state.emplace();
   std::optional<TStateFileReading> reading;
-  if (authors == nullptr && !CheckDumpOutput(data_, outputFileName)) {
+  // Held for the whole run: two updates from one state at once would both write what is new.
+  std::optional<platform::RunLock> stateLock;
+  if (authors == nullptr && !LockState(stateLock)) {
+    phases = TRunOutcome::WritingFailed;
+  } else if (authors == nullptr && !CheckRunOutput(outputFileName)) {
     // Refused before the loading, which can take long.
     phases = TRunOutcome::WritingFailed;
   } else if (state && data_.Settings.Update && !ReadUpdateState(reading)) {
@@ -327,10 +388,7 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
     } else if (state && data_.Settings.Update && !StartUpdate(*reading, *state)) {
       phases = TRunOutcome::WritingFailed;
     } else {
-      TConversionState* kept = state ? &*state : nullptr;
-      const bool written = data_.Settings.Format == TOutputFormat::GitFastImport
-                               ? WriteFastImport(data_, outputFileName, kept)
-                               : WriteSubversionDump(data_, outputFileName, kept);
+      const bool written = WriteOutput(outputFileName, state ? &*state : nullptr);
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
       if (!data_.Settings.AuditFile.empty()) {
         if (const std::string error = WriteAuditFile(data_, data_.Settings.AuditFile);

@@ -16,6 +16,7 @@
 #include "model/Host.h"
 #include "model/Mappings.h"
 #include "model/TCallbackData.h"
+#include "platform/RunLock.h"
 
 struct TConversionState;
 class TStateFileReading;
@@ -130,6 +131,16 @@ class VarnelController {
   void RefuseUpdate(const std::string& difference);
   // Replaces the state file after a finished run; false after the level-0 line.
   bool SaveState(const TConversionState& state);
+  // Locks the state file, if any, for the run; false after the level-0 line when another run
+  // holds it.
+  bool LockState(std::optional<platform::RunLock>& lock);
+  // Before the loading: the output file, or with --into the repository (made when a first run
+  // finds none); false after the level-0 line.
+  bool CheckRunOutput(const std::string& outputFileName);
+  // Writes the dump or stream to the output file, or with --into through the repository's
+  // loader, after an update has checked the repository's head; true when all was written and,
+  // with --into, the loader ended well.
+  bool WriteOutput(const std::string& outputFileName, TConversionState* state);
 
   VarnelView& view_;
   TCallbackData data_;

@@ -37,6 +37,10 @@ struct TRunSettings {
   std::string TimeZone;
 };
 
+namespace platform {
+class ChildProcess;
+}
+
 struct TRunContext {
   Host* host = &NullHost::Instance();  // log pane, progress bar, message pump; never null
   std::int32_t Verbosity = 1;
@@ -50,4 +54,6 @@ struct TRunContext {
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.
   std::string TempDir;
+  // With --into: the repository's loader, whose input the output is; null otherwise.
+  platform::ChildProcess* Loader = nullptr;
 };

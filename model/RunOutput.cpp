@@ -1,6 +1,7 @@
 #include "model/RunOutput.h"
 
 #include "model/RunLog.h"
+#include "platform/ChildProcess.h"
 
 bool CheckDumpOutput(const TRunContext& data, const std::string& fileName) {
   if (data.Settings.StandardOutput) return true;
@@ -22,6 +23,7 @@ bool CheckDumpOutput(const TRunContext& data, const std::string& fileName) {
 
 std::unique_ptr<platform::OutputFile> OpenRunOutput(const TRunContext& data,
                                                     const std::string& fileName) {
+  if (data.Loader != nullptr) return data.Loader->TakeInput();
   if (data.Settings.StandardOutput) {
     return std::make_unique<platform::OutputFile>(platform::OutputFile::StandardOutput{});
   }

@@ -582,6 +582,126 @@ def killed_runs(cli, scratch):
     return problems
 
 
+def write_fake_loader(folder, program, fails_on):
+    """A `program` on PATH that fails (exit 1, a line on standard error) when its arguments hold
+    `fails_on`, after reading its input, and is the real one otherwise: a loader that goes
+    wrong once its input has come."""
+    os.makedirs(folder, exist_ok=True)
+    real = shutil.which(program)
+    path = os.path.join(folder, program)
+    with open(path, "w") as out:
+        out.write("#!/bin/sh\ncase \"$*\" in *%s*) cat >/dev/null; echo \"%s: disk full\" >&2; "
+                  "exit 1;; esac\nexec %s \"$@\"\n" % (fails_on, program, real))
+    os.chmod(path, 0o755)
+
+
+def into_loop(cli, scratch):
+    """The update loop straight into a repository: a round whose loader fails leaves the state
+    as it was, and the next good round brings every revision in, as one full run into a new
+    repository would, in both formats. The repository's path holds spaces, quotes and "&",
+    which no shell sees. Two updates at once: the second is refused. An update whose
+    repository does not hold what the state says last went in is refused."""
+    problems = []
+    for fmt, loader, step in (("svn", "svnadmin", "load"), ("git", "git", "fast-import")):
+        work = os.path.join(scratch, "into-" + fmt)
+        repository = os.path.join(work, "repository")
+        target = os.path.join(work, "the repo & 'its' \"copy\"")
+        state = os.path.join(work, "state.txt")
+        fake = os.path.join(work, "fake-bin")
+        write_fake_loader(fake, loader, step)
+        failing_path = {"PATH": fake + os.pathsep + os.environ["PATH"]}
+
+        def go(repo, into, extra=(), env=None):
+            shutil.rmtree(repository, ignore_errors=True)
+            os.makedirs(repository)
+            with open(os.path.join(repository, "repository.json"), "w", encoding="utf-8") as out:
+                json.dump(repo, out)
+            return cli.run(repository, [1], verbosity=1, env=env,
+                           extra=["--format", fmt, "--into", into, *extra])
+
+        h1 = small_history(4)
+        last = tcmodel.parse_time(h1["files"][0]["revisions"][-1]["time"])
+        h2 = add_revision(h1, 20, id=300, name="1.2", author="bob", comments="more b",
+                          time=stamp(last + datetime.timedelta(hours=1)), text="bb\n")
+        h3 = add_revision(h2, 10, id=301, name="1.9", author="amy", comments="again",
+                          time=stamp(last + datetime.timedelta(hours=2)), text="a again\n")
+        first = go(h1, target, ["--state", state])
+        if first.rc != 0:
+            problems.append("%s: first run into a new repository: %s" % (fmt, first.describe()))
+            continue
+        with open(state, "rb") as f:
+            kept = f.read()
+        failed = go(h2, target, ["--state", state, "--update"], env=failing_path)
+        said = any(line == "%s %s: %s: disk full" % (loader, step, loader) for line in failed.lines)
+        with open(state, "rb") as f:
+            unchanged = f.read() == kept
+        if failed.rc != 1 or not said or not unchanged:
+            problems.append("%s: a failed load: exit %d, its line said %s, state unchanged %s: %s" % (
+                fmt, failed.rc, said, unchanged, failed.describe()))
+        good = go(h3, target, ["--state", state, "--update"])
+        if good.rc != 0:
+            problems.append("%s: the round after the failed one: %s" % (fmt, good.describe()))
+        full = os.path.join(work, "full")
+        whole = go(h3, full)
+        if whole.rc != 0:
+            problems.append("%s: the full run: %s" % (fmt, whole.describe()))
+        elif fmt == "svn" and svn_dump_text(target) != svn_dump_text(full):
+            problems.append("svn: the updated repository differs from the full run's")
+        elif fmt == "git" and git_refs(target) != git_refs(full):
+            problems.append("git: the updated repository's refs differ from the full run's: %r %r"
+                            % (git_refs(target), git_refs(full)))
+        # Loaded twice: the state of before the good round names a head the repository is past.
+        with open(state, "wb") as f:
+            f.write(kept)
+        twice = go(h3, target, ["--state", state, "--update"])
+        if twice.rc != 1 or not any("was something committed into it" in line
+                                    for line in twice.lines):
+            problems.append("%s: an update whose repository is ahead of its state: %s" % (
+                fmt, twice.describe()))
+        again = go(h1, os.path.join(work, "missing"), ["--state", state, "--update"])
+        if again.rc != 1 or not any("does not exist" in line for line in again.lines):
+            problems.append("%s: an update into no repository: %s" % (fmt, again.describe()))
+        taken = go(h1, full)
+        if taken.rc != 1 or not any("is not empty" in line for line in taken.lines):
+            problems.append("%s: a first run into a repository that is not empty: %s" % (
+                fmt, taken.describe()))
+    return problems
+
+
+def concurrent_updates(cli, scratch):
+    """Two updates from one state file at once once both wrote the same revisions; the second
+    is refused while the first holds the state."""
+    work = os.path.join(scratch, "concurrent")
+    repository = os.path.join(work, "repository")
+    os.makedirs(repository)
+    state = os.path.join(work, "state.txt")
+    repo = small_history(3)
+    with open(os.path.join(repository, "repository.json"), "w", encoding="utf-8") as out:
+        json.dump(repo, out)
+    done = cli.run(repository, [1], output=os.path.join(work, "first.svndump"),
+                   extra=["--state", state])
+    if done.rc != 0:
+        return ["first run: " + done.describe()]
+    last = tcmodel.parse_time(repo["files"][0]["revisions"][-1]["time"])
+    repo = add_revision(repo, 20, id=300, name="1.2", author="bob", comments="more b",
+                        time=stamp(last + datetime.timedelta(hours=1)), text="bb\n")
+    repo["latencyMs"] = {"checkOut": 3000}
+    with open(os.path.join(repository, "repository.json"), "w", encoding="utf-8") as out:
+        json.dump(repo, out)
+    slow = cli.start(repository, [1], output=os.path.join(work, "a.svndump"),
+                     extra=["--state", state, "--update"])
+    time.sleep(1)
+    second = cli.run(repository, [1], output=os.path.join(work, "b.svndump"),
+                     extra=["--state", state, "--update"])
+    first = slow.finish()
+    problems = []
+    if first.rc != 0:
+        problems.append("the first update: " + first.describe())
+    if second.rc != 1 or not any("in use by another run" in line for line in second.lines):
+        problems.append("the second update at the same time: " + second.describe())
+    return problems
+
+
 def main():
     parser = e2elib.seed_parser(6)
     args = parser.parse_args()
@@ -596,6 +716,11 @@ def main():
         if problems:
             failed.append("update faults")
             print("FAIL update faults\n  " + "\n  ".join(problems))
+        for name, check in (("into", into_loop), ("concurrent updates", concurrent_updates)):
+            problems = check(cli, scratch)
+            if problems:
+                failed.append(name)
+                print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
         problems = killed_runs(cli, scratch)
         if problems:
             failed.append("killed runs")
