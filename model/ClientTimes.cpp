@@ -52,9 +52,11 @@ std::string Plural(std::int64_t count, const char* one, const char* many) {
 template <typename Record>
 std::string UtcText(const Record& record) {
   if (!record.Zoned || !record.Timestamp.IsCalendarTime()) return std::string();
+  // "yyyy-mm-ddThh:nn:ss.0Z" in the client's own form beside it, "yyyy-mm-dd hh:mm:ss".
   std::string text = FormatSvnInstant(record.Instant.UtcSeconds);
-  // "....T12:40:00.0Z" as "....T12:40:00Z": the audit shows whole seconds as the client does.
-  return text.substr(0, text.size() - 3) + "Z";
+  text[10] = ' ';
+  text.resize(text.size() - 3);
+  return text;
 }
 
 }  // namespace
@@ -76,8 +78,7 @@ void ZoneClientTimes(TCallbackData& data) {
     NoteOddHour(data, *lastZone, revision->Timestamp, revision->Instant, odd, [&] {
       const TTCFileRecord* file = FindFileByID(data.Files, revision->ParentID);
       return "File revision " + (file != nullptr ? file->Name + " " : std::string()) +
-             revision->Name + " (ID " + std::to_string(revision->ID) + ") of " +
-             revision->Author;
+             revision->Name + " (ID " + std::to_string(revision->ID) + ") of " + revision->Author;
     });
   }
   const TTimeZone& runZone = data.Zones.Run();

@@ -40,7 +40,7 @@ TZonedTime InstantOf(const Record& record) {
 // digits as stored. Throws InvalidDateError as InstantOf does.
 std::string SvnDateOf(const TTCFileRevisionRecord& revision);
 std::string SvnDateOf(const TTCLabelRecord& label);
-// "2009-05-04T12:40:00Z" of a zoned record's instant, for the audit; "" when not zoned or
-// not a calendar time.
+// "2009-05-04 12:40:00", the UTC of a zoned record's instant, for the audit; "" when not
+// zoned or not a calendar time.
 std::string UtcTextOf(const TTCFileRevisionRecord& revision);
 std::string UtcTextOf(const TTCLabelRecord& label);

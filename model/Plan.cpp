@@ -19,10 +19,9 @@ class TLabelQueue {
     for (const auto& label : data.Labels) {
       if (!label->Written) labels_.push_back(label.get());
     }
-    std::stable_sort(labels_.begin(), labels_.end(),
-                     [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
-                       return TimeKey(*a) < TimeKey(*b);
-                     });
+    std::stable_sort(
+        labels_.begin(), labels_.end(),
+        [](const TTCLabelRecord* a, const TTCLabelRecord* b) { return TimeKey(*a) < TimeKey(*b); });
     taken_.assign(labels_.size(), false);
   }
 

@@ -25,7 +25,8 @@ std::string TRunZones::Resolve(const std::string& name, const TMappings& mapping
     const std::string zoneName = AuthorZoneForUser(mappings, user);
     if (zoneName.empty()) continue;
     std::optional<TTimeZone> zone = TTimeZone::Find(zoneName, error);
-    if (!zone) return "authormap.txt gives the user " + user + " a zone that is not known: " + error;
+    if (!zone)
+      return "authormap.txt gives the user " + user + " a zone that is not known: " + error;
     authorNames_[user] = zone->Name();
     any_ = any_ || !zone->IsUtc();
     byUser_.emplace(upper, std::move(*zone));

@@ -18,6 +18,9 @@ struct TStateSetting {
   std::string (*Difference)(const TConversionState& was, const TConversionState& now);
   // Copies the setting from this run's into a state.
   void (*Take)(const TCallbackData& data, TConversionState& state);
+  // True when the state holds no line of it: the setting is at what a state without the line
+  // means. Null: always written.
+  bool (*Omitted)(const TConversionState& state) = nullptr;
 };
 
 // In the order their lines stand in the state file.
