@@ -256,6 +256,17 @@ def main():
             problems.append("an update without the zone was not refused: exit %d" % ran.rc)
         check("an update with another zone is refused", problems, ran)
 
+        # The dump holds the zone in its dates: continuing it in another zone is refused there.
+        ran = cli.run(repo, [1], output=os.path.join(scratch, "berlin.svndump"), temp=temp,
+                      extra=("--resume",))
+        problems = [] if ran.rc == 1 and any(
+            'the file holds "2009-01-15T11:00:00.0Z" where this run writes '
+            '"2009-01-15T12:00:00.0Z"' in l for l in ran.lines) else ["not refused"]
+        with open(os.path.join(scratch, "berlin.svndump"), "rb") as f:
+            if f.read() != berlin:
+                problems.append("the refused dump was changed")
+        check("a resume in another zone is refused, naming the dates", problems, ran)
+
     if failures:
         print("%d failed: %s" % (len(failures), ", ".join(failures)))
         return 1
