@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/RunOutput.h"
 #include "platform/Process.h"
 
 namespace {
@@ -67,6 +68,13 @@ const TOptionRule kListAuthorsRules[] = {
     {.Other = "--into", .Refusal = "--list-authors writes no dump and cannot be given with --into"},
 };
 
+// A dry run checks nothing out and writes no output, of which these options would speak.
+const TOptionRule kDryRunRules[] = {
+    {.Other = "--resume", .Refusal = "--dry-run writes no dump and cannot be given with --resume"},
+    {.Other = "--list-authors",
+     .Refusal = "--dry-run writes no dump and cannot be given with --list-authors"},
+};
+
 // The order is the help's. A new option is one entry here; what it sets is its use.
 const std::array kOptions = {
     TOptionInfo{
@@ -119,8 +127,7 @@ const std::array kOptions = {
                 "same history, for git fast-import (default: {default})",
         .Store =
             [](TRunOptions& o, V v) {
-              o.Settings.Format =
-                  v.Text == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+              o.Settings.Format = FormatNamed(v.Text).value_or(TOutputFormat::SvnDump);
             },
     },
     TOptionInfo{
@@ -128,7 +135,7 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "DIR",
         .Requirement = "a directory",
-        .DefaultText = platform::TempDirectoryRule(true),
+        .DefaultText = platform::TempDirectoryRule(platform::TTempLookup::WithSystemDefault),
         .Help = "the temporary directory for check-outs\n"
                 "(default: {default})",
         .Store = [](TRunOptions& o, V v) { o.Temp = v.Text; },
@@ -167,10 +174,10 @@ const std::array kOptions = {
         .Kind = TOptionKind::Text,
         .ValueName = "REPO",
         .Requirement = "a repository folder",
-        .Help = "write straight into the repository REPO through its own loader\n"
-                "(svnadmin load, git fast-import), found on PATH, instead of an\n"
-                "output file; made when it does not exist, refused when a\n"
-                "first run finds it not empty; the run succeeds only when the\n"
+        .Help = "write straight into the repository REPO through its loader\n"
+                "(svnadmin load, git fast-import, found on PATH), not a\n"
+                "file; made when it does not exist, refused when a first\n"
+                "run finds it not empty; the run succeeds only when the\n"
                 "loader does, and only then is --state written",
         .Store = [](TRunOptions& o, V v) { o.Into = v.Text; },
         .Rules = kIntoRules,
@@ -217,6 +224,16 @@ const std::array kOptions = {
         .Store = [](TRunOptions& o, V) { o.Settings.RootFolders = true; },
     },
     TOptionInfo{
+        .Name = "--rules",
+        .Kind = TOptionKind::Text,
+        .ValueName = "FILE",
+        .Requirement = "a file name",
+        .Help = "which files and labels to convert and where files go: a\n"
+                "UTF-8 text of exclude, include, move, exclude-label,\n"
+                "include-label and lfs lines (see the README)",
+        .Store = [](TRunOptions& o, V v) { o.Rules = v.Text; },
+    },
+    TOptionInfo{
         .Name = "--verify",
         .Help = "hold every check-out against the size and CRC that the\n"
                 "client reports for it; a difference is named, and the run\n"
@@ -242,11 +259,31 @@ const std::array kOptions = {
         .TemporarySuffix = ".tmp",
     },
     TOptionInfo{
+        .Name = "--jobs",
+        .Kind = TOptionKind::Number,
+        .ValueName = "N",
+        .Minimum = 1,
+        .Maximum = 64,
+        .Requirement = "a number of sessions from 1 to 64",
+        .DefaultText = "1",
+        .Help = "check out through N client sessions at once: N - 1 more\n"
+                "logins of the same user on the server (default: {default})",
+        .Store = [](TRunOptions& o, V v) { o.Settings.Jobs = static_cast<std::int32_t>(v.Number); },
+    },
+    TOptionInfo{
         .Name = "--list-authors",
         .Help = "write the authors as authormap.txt lines (user=mapped) to\n"
                 "standard output, or to --output FILE; writes no dump",
         .Store = [](TRunOptions& o, V) { o.ListAuthors = true; },
         .Rules = kListAuthorsRules,
+    },
+    TOptionInfo{
+        .Name = "--dry-run",
+        .Help = "load and plan only: say the revisions and tags the run would\n"
+                "write (each one at --verbosity 2), and with --audit the\n"
+                "plan's audit; checks nothing out and writes no output",
+        .Store = [](TRunOptions& o, V) { o.Settings.DryRun = true; },
+        .Rules = kDryRunRules,
     },
     TOptionInfo{
         .Name = "--help",
@@ -284,9 +321,7 @@ std::string ReplacedAll(std::string text, const std::string& what, const std::st
 
 std::span<const TOptionInfo> RunOptionTable() { return kOptions; }
 
-const char* DefaultOutputName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "project.fast-import" : "project.svndump";
-}
+const char* DefaultOutputName(TOutputFormat format) { return FormatNames(format).DefaultOutput; }
 
 std::vector<std::string> ChoiceTexts(const char* choices) {
   std::vector<std::string> texts;

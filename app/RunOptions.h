@@ -24,6 +24,8 @@ struct TRunOptions {
   std::optional<std::string> Temp;
   // The state file that a finished run writes and an update reads.
   std::optional<std::string> State;
+  // The rules file (Rules.h), read before the loading.
+  std::optional<std::string> Rules;
   // The repository that the run writes into through its loader, instead of an output file.
   std::optional<std::string> Into;
   int Verbosity = 1;

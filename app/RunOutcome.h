@@ -1,7 +1,7 @@
 // How a conversion run ended, and the outcome lines that say so in the log.
 #pragma once
 
-#include "model/TCallbackData.h"
+#include "model/RunOutput.h"
 
 enum class TRunOutcome {
   None,           // no run has ended yet
@@ -21,8 +21,7 @@ inline const char* OutcomeText(TRunOutcome outcome, TOutputFormat format = TOutp
     case TRunOutcome::LoadingFailed:
       return "Loading TC data failed";
     case TRunOutcome::WritingFailed:
-      return format == TOutputFormat::GitFastImport ? "Writing the Git stream failed"
-                                                    : "Writing SVN dump failed";
+      return FormatNames(format).WritingFailed;
     case TRunOutcome::Aborted:
       return "Conversion aborted";
     case TRunOutcome::None:

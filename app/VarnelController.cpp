@@ -5,9 +5,11 @@
 
 #include "app/ClockText.h"
 #include "app/RunFiles.h"
+#include "app/WorkerMode.h"
 #include "fastimport/FastImport.h"
 #include "model/AuditFile.h"
 #include "model/ConversionState.h"
+#include "model/DryRun.h"
 #include "model/IntoRepository.h"
 #include "model/Loader.h"
 #include "model/RunLog.h"
@@ -24,6 +26,7 @@ namespace {
 
 const char* const kStartCaption = "Start Conversion";
 const char* const kAbortCaption = "Abort";
+const char* const kDryRunFinishedText = "Dry run finished: the plan is above";
 
 }  // namespace
 
@@ -42,6 +45,8 @@ std::string RunSummaryText(const TRunCounts& counts, std::chrono::steady_clock::
 VarnelController::VarnelController(VarnelView& view, const TMappings& mappings) : view_(view) {
   data_.host = &view_;
   data_.Mappings = &mappings;
+  // Both programs, the window too, serve as their own check-out workers.
+  data_.WorkerCommand = WorkerCommand();
 }
 
 VarnelController::~VarnelController() = default;
@@ -53,7 +58,8 @@ void VarnelController::FormCreate(const std::optional<std::string>& tempDir) {
   data_.RootIDs.clear();
   data_.RootTexts.clear();
 
-  const std::string dir = tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(false);
+  const std::string dir =
+      tempDir ? *tempDir : platform::TempDirectoryFromEnvironment(platform::TTempLookup::TmpOrTemp);
   if (dir.empty()) throw std::runtime_error("Please set the TMP or TEMP environment variable.");
   SetTempDir(dir);
   defaultOutputFolder_ = data_.TempDir;
@@ -139,7 +145,8 @@ std::string VarnelController::OptionsRefusal() const {
     std::string output = options_.Output.value_or(view_.OutputFileName());
     if (output.empty()) {
       // Before start-up has put the default in the view, as on the command line.
-      const std::string dir = options_.Temp.value_or(platform::TempDirectoryFromEnvironment(true));
+      const std::string dir = options_.Temp.value_or(
+          platform::TempDirectoryFromEnvironment(platform::TTempLookup::WithSystemDefault));
       if (!dir.empty())
         output = platform::JoinPath(dir, DefaultOutputName(options_.Settings.Format));
     }
@@ -148,6 +155,8 @@ std::string VarnelController::OptionsRefusal() const {
   if (options_.State) files.push_back({"--state", *options_.State});
   if (!options_.Settings.AuditFile.empty())
     files.push_back({"--audit", options_.Settings.AuditFile});
+  // Read before the output is written over it.
+  if (options_.Rules) files.push_back({"--rules", *options_.Rules});
   return SameFileRefusal(files);
 }
 
@@ -183,7 +192,37 @@ void VarnelController::OptionShown(const TOptionText& shown) {
   shownFormat_ = chosen.Settings.Format;
 }
 
+std::string VarnelController::ReadRules() {
+  rules_.reset();
+  data_.Rules = nullptr;
+  if (!options_.Rules) return "";
+  try {
+    rules_ = TRules::Read(*options_.Rules);
+  } catch (const std::exception& e) {
+    // A refusal names the file, the line and the fault; a file that cannot be read, the
+    // system's reason.
+    return e.what();
+  }
+  data_.Rules = &*rules_;
+  return "";
+}
+
 bool VarnelController::ActionStartConversionUpdate() const { return !data_.RootTexts.empty(); }
+
+void VarnelController::ActionPreviewExecute() {
+  const TRunSettings settings = data_.Settings;
+  data_.Settings.DryRun = true;
+  // The update that Start would offer is what a preview shows.
+  if (StartQuestion() == TStartQuestion::Update) data_.Settings.Update = true;
+  data_.Settings.Resume = false;
+  try {
+    Execute([this] { Run(nullptr, nullptr); });
+  } catch (...) {
+    data_.Settings = settings;
+    throw;
+  }
+  data_.Settings = settings;
+}
 
 void VarnelController::ActionStartConversionExecute() {
   Execute([this] { Run(nullptr, nullptr); });
@@ -392,14 +431,16 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   data_.Check = TContentCheck();
   data_.StateChanged = false;
   bool audited = false;
+  const bool dryRun = authors == nullptr && data_.Settings.DryRun;
   std::optional<TConversionState> state;
-  if (authors == nullptr && options_.State) state.emplace();
+  // A dry run reads the state only to preview an update, and writes none.
+  if (authors == nullptr && options_.State && (!dryRun || data_.Settings.Update)) state.emplace();
   std::optional<TStateFileReading> reading;
   // Held for the whole run: two updates from one state at once would both write what is new.
   std::optional<platform::RunLock> stateLock;
-  if (authors == nullptr && !LockState(stateLock)) {
+  if (state && !LockState(stateLock)) {
     phases = TRunOutcome::WritingFailed;
-  } else if (authors == nullptr && !CheckRunOutput(outputFileName)) {
+  } else if (authors == nullptr && !dryRun && !CheckRunOutput(outputFileName)) {
     // Refused before the loading, which can take long.
     phases = TRunOutcome::WritingFailed;
   } else if (state && data_.Settings.Update && !ReadUpdateState(reading)) {
@@ -419,7 +460,13 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
     } else if (state && data_.Settings.Update && !StartUpdate(*reading, *state)) {
       phases = TRunOutcome::WritingFailed;
     } else {
-      const bool written = WriteOutput(outputFileName, state ? &*state : nullptr);
+      TConversionState* kept = state ? &*state : nullptr;
+      bool written = true;
+      if (dryRun) {
+        DryRunConversion(data_, kept);
+      } else {
+        written = WriteOutput(outputFileName, kept);
+      }
       phases = written ? TRunOutcome::Finished : TRunOutcome::WritingFailed;
       if (!data_.Settings.AuditFile.empty()) {
         if (const std::string error = WriteAuditFile(data_, data_.Settings.AuditFile);
@@ -432,15 +479,19 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
       }
       // Last, once every other output is complete: a state never claims more than the outputs
       // hold, and a run that fails leaves the state it started from.
-      if (phases == TRunOutcome::Finished && !data_.Aborted && state && data_.StateChanged &&
-          !SaveState(*state)) {
+      if (phases == TRunOutcome::Finished && !dryRun && !data_.Aborted && state &&
+          data_.StateChanged && !SaveState(*state)) {
         phases = TRunOutcome::WritingFailed;
       }
     }
   }
   // Before the outcome lines, which stay the last lines of the log.
   LogLineWith(data_, 1, [&] {
-    std::string summary = RunSummaryText(data_.Counts, std::chrono::steady_clock::now() - started);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    std::string summary =
+        dryRun ? "Dry run: nothing checked out or written; elapsed " +
+                     ClockText(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count())
+               : RunSummaryText(data_.Counts, elapsed);
     if (const std::string checks = data_.Check.ChecksText(); !checks.empty()) {
       summary += "; " + checks;
     }
@@ -449,7 +500,9 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   });
   // An aborted run did not finish: it says how it ended, never that it succeeded.
   if (!data_.Aborted || phases != TRunOutcome::Finished) {
-    LogLine(data_, 0, OutcomeText(phases, data_.Settings.Format));
+    LogLine(data_, 0,
+            dryRun && phases == TRunOutcome::Finished ? kDryRunFinishedText
+                                                      : OutcomeText(phases, data_.Settings.Format));
   }
   outcome_ = phases;
   if (data_.Aborted) {

@@ -15,6 +15,7 @@
 #include "model/AuthorList.h"
 #include "model/Host.h"
 #include "model/Mappings.h"
+#include "model/Rules.h"
 #include "model/TCallbackData.h"
 #include "platform/RunLock.h"
 
@@ -116,6 +117,14 @@ class VarnelController {
   void ActionListAuthorsExecute(std::vector<TAuthorEntry>& authors,
                                 const AuthorListWriter& write = nullptr);
   bool ActionStartConversionUpdate() const;
+  // Reads the rules file of the options taken (--rules), which the runs then follow; none
+  // given: no rules. Returns the refusal, naming the file, the line and the fault (or why the
+  // file cannot be read), for a front end to say as a usage error; empty when read. Nothing
+  // is loaded or touched.
+  std::string ReadRules();
+  // The window's Preview: a dry run (--dry-run) with the options taken, of the update that
+  // Start would offer where the state file exists; the log pane gets the plan.
+  void ActionPreviewExecute();
   bool Running() const { return running_; }
   // How the last run ended; None before the first has ended.
   TRunOutcome Outcome() const { return outcome_; }
@@ -154,6 +163,7 @@ class VarnelController {
   std::vector<std::string> views_;
   std::int32_t currentViewIndex_ = 0;
   TRunOptions options_;
+  std::optional<TRules> rules_;     // what data_.Rules points to
   std::vector<TOptionText> taken_;  // what the options were taken from
   bool running_ = false;
   TRunOutcome outcome_ = TRunOutcome::None;

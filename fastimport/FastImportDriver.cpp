@@ -52,6 +52,19 @@ class TGitWriter final : public TOutputWriter {
   }
   void EndRevision(const TPlannedRevision&) override { WriteCommitEnd(*out_); }
 
+  // Labels and moves record no user: the commit has the empty author an unmapped one gets.
+  void BeginMoveRevision(std::int32_t number, TPackedTime time, const std::string& log) override {
+    LogLine(data_, 1, "Writing commit :" + std::to_string(number) + " for files moved in TC");
+    WriteCommitHeader(*out_, kGitBranch, number, GitIdentity("") + " " + GitTime(time),
+                      GitMessage(log), parent_);
+    parent_ = 0;
+  }
+  void EndMoveRevision() override { WriteCommitEnd(*out_); }
+  // The blob stays the one the old path holds at the branch's tip: the rename keeps it.
+  void Move(const std::string& from, const std::string& to, std::int32_t) override {
+    WriteFileRename(*out_, std::string(TrunkRelative(from)), std::string(TrunkRelative(to)));
+  }
+
   std::string File(const TFileToWrite& file) override {
     std::string path(TrunkRelative(file.Place.Path));
     if (TCrc32* crc = file.Crc) {

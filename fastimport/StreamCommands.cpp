@@ -45,6 +45,11 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
   out.Write("\n");
 }
 
+void WriteFileRename(platform::BufferedOutput& out, const std::string& from,
+                     const std::string& to) {
+  out.Write("R " + QuotedSourcePath(from) + " " + QuotedPath(to) + "\n");
+}
+
 void WriteTag(platform::BufferedOutput& out, std::string_view name, std::int32_t mark,
               std::string_view taggerWithTime, std::string_view message) {
   std::string head = "tag ";

@@ -28,6 +28,9 @@ void WriteFileModify(platform::BufferedOutput& out, const std::string& path,
                      platform::InputFile& content, std::uint64_t size,
                      const std::function<void(const char*, std::size_t)>& seen = nullptr);
 
+// The file at `from` renamed to `to` in the commit being written (fast-import's filerename).
+void WriteFileRename(platform::BufferedOutput& out, const std::string& from, const std::string& to);
+
 // An annotated tag on the commit of `mark`.
 void WriteTag(platform::BufferedOutput& out, std::string_view name, std::int32_t mark,
               std::string_view taggerWithTime, std::string_view message);

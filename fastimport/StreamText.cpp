@@ -32,13 +32,9 @@ std::string GitRefName(const std::string& name) {
   return result;
 }
 
-std::string QuotedPath(const std::string& path) {
-  bool needed = !path.empty() && path.front() == '"';
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) needed = true;
-  }
-  if (!needed) return path;
+namespace {
+
+std::string Quoted(const std::string& path) {
   std::string quoted = "\"";
   for (const char ch : path) {
     const auto c = static_cast<unsigned char>(ch);
@@ -67,6 +63,25 @@ std::string QuotedPath(const std::string& path) {
     }
   }
   return quoted + "\"";
+}
+
+// True where a path must be quoted: it begins with a double quote or holds a control character
+// (an LF ends the command).
+bool NeedsQuotes(const std::string& path) {
+  bool needed = !path.empty() && path.front() == '"';
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) needed = true;
+  }
+  return needed;
+}
+
+}  // namespace
+
+std::string QuotedPath(const std::string& path) { return NeedsQuotes(path) ? Quoted(path) : path; }
+
+std::string QuotedSourcePath(const std::string& path) {
+  return NeedsQuotes(path) || path.find(' ') != std::string::npos ? Quoted(path) : path;
 }
 
 namespace {

@@ -36,6 +36,9 @@ class TGitTagNames {
 // A path as a file command takes it: as it stands, or, where it begins with a double quote or
 // holds a control character (an LF ends the command), in double quotes with C escapes.
 std::string QuotedPath(const std::string& path);
+// The first path of a command that takes two (R): quoted also where it holds a space, which
+// would otherwise end it.
+std::string QuotedSourcePath(const std::string& path);
 
 // "Name <email>" of an author line from a mapped author. A value that is already of that form
 // is used as it stands; any other value is the name, with "<", ">", LF and NUL left out and

@@ -15,6 +15,21 @@ void TAddedPaths::Add(const std::string& path) {
   index_.emplace(platform::UpperCase(path), static_cast<int>(paths_.size()) - 1);
 }
 
+void TAddedPaths::Remove(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  std::unordered_set<std::string> gone;
+  for (const std::string& path : paths) gone.insert(platform::UpperCase(path));
+  std::vector<std::string> kept;
+  kept.reserve(paths_.size());
+  for (std::string& path : paths_) {
+    if (gone.count(platform::UpperCase(path)) == 0) kept.push_back(std::move(path));
+  }
+  // The positions behind a removed path move up: the index is made anew, once for all of them.
+  paths_.clear();
+  index_.clear();
+  for (std::string& path : kept) Add(path);
+}
+
 void TAddedPaths::Redirect(const std::string& original, const std::string& renamed) {
   redirects_.insert_or_assign(platform::UpperCase(original), renamed);
 }
@@ -30,6 +45,10 @@ void TAddedPaths::Reserve(const std::string& path) { reserved_.insert(platform::
 bool TAddedPaths::IsTaken(const std::string& path) const {
   const std::string folded = platform::UpperCase(path);
   return index_.count(folded) != 0 || reserved_.count(folded) != 0;
+}
+
+bool TAddedPaths::IsReserved(const std::string& path) const {
+  return reserved_.count(platform::UpperCase(path)) != 0;
 }
 
 void TAddedPaths::Clear() {

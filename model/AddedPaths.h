@@ -16,6 +16,9 @@ class TAddedPaths {
   // The path as it was spelled when added.
   const std::string& At(int index) const { return paths_[static_cast<std::size_t>(index)]; }
   void Add(const std::string& path);
+  // Forgets the node paths in `paths` (a moved file's old paths, deleted from the trunk), in any
+  // spelling; the rest keep their order. Reserved paths stay reserved.
+  void Remove(const std::vector<std::string>& paths);
   // Sends later nodes for `original` (a path that met one of another kind) to `renamed`.
   void Redirect(const std::string& original, const std::string& renamed);
   // Where nodes for `path` go: its redirection, or `path` itself. Ignores case.
@@ -24,6 +27,8 @@ class TAddedPaths {
   void Reserve(const std::string& path);
   // True when `path` is added or reserved, ignoring case.
   bool IsTaken(const std::string& path) const;
+  // True when `path` is reserved (the plan gives it a file or folder), ignoring case.
+  bool IsReserved(const std::string& path) const;
   // The redirections (upper-cased original, renamed), sorted.
   std::vector<std::pair<std::string, std::string>> Redirects() const;
   void Clear();

@@ -126,10 +126,38 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& 
   row.Plain(RevisionOutcomeText(r.Outcome)).End();
 }
 
-void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label) {
+// "left out by rule 7": a rules file's line left the row's revision or label out.
+std::string LeftOutText(int ruleLine) { return "left out by rule " + std::to_string(ruleLine); }
+
+void AppendLeftOutRevisionRow(std::string& out, TFilePaths& paths,
+                              const TLeftOut<TTCFileRevisionRecord>& left) {
+  const TTCFileRevisionRecord& revision = *left.Item;
+  TRow row(out);
+  row.Plain("file revision")
+      .Number(revision.ParentID)
+      .Number(revision.ID)
+      .Text(revision.Name)
+      .Text(paths.Of(revision.ParentID))
+      .Text(revision.Author)
+      .Plain(revision.Timestamp.Text())
+      .Empty(3)
+      .Number(static_cast<std::uint32_t>(revision.OriginalSize))
+      .Plain(CrcText(static_cast<std::uint32_t>(revision.CRC)))
+      .Empty(2)
+      .Plain(LeftOutText(left.RuleLine))
+      .End();
+}
+
+void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label,
+                    int leftOutBy = 0) {
   const TPlannedTag* tag = data.Check.TagOf(label);
   const bool earlier = tag != nullptr && tag->Earlier;
   const bool written = tag != nullptr && label.Written;
+  const std::string outcome = leftOutBy != 0                ? LeftOutText(leftOutBy)
+                              : earlier                     ? "converted earlier"
+                              : written                     ? "written"
+                              : tag && data.Settings.DryRun ? "planned"
+                                                            : "not reached";
   TRow row(out);
   row.Plain("label")
       .Number(label.ID)
@@ -143,7 +171,7 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
   } else {
     row.Empty();
   }
-  if (written) {
+  if (written || (tag && data.Settings.DryRun)) {
     row.Number(tag->Number);
   } else {
     row.Empty();
@@ -153,7 +181,7 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
   } else {
     row.Empty();
   }
-  row.Empty(4).Plain(earlier ? "converted earlier" : written ? "written" : "not reached").End();
+  row.Empty(4).Plain(outcome).End();
 }
 
 }  // namespace
@@ -178,8 +206,17 @@ std::string WriteAuditFile(const TCallbackData& data, const std::string& path) {
       AppendRevisionRow(text, data, paths, *revision);
       flushIfLarge();
     }
+    for (const auto& left : data.LeftOutRevisions) {
+      if (!listed.insert(std::uint64_t{left.Item->ParentID} << 32 | left.Item->ID).second) continue;
+      AppendLeftOutRevisionRow(text, paths, left);
+      flushIfLarge();
+    }
     for (const auto& label : data.Labels) {
       AppendLabelRow(text, data, *label);
+      flushIfLarge();
+    }
+    for (const auto& left : data.LeftOutLabels) {
+      AppendLabelRow(text, data, *left.Item, left.RuleLine);
       flushIfLarge();
     }
     file.Write(text.data(), text.size());

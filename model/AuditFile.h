@@ -1,6 +1,8 @@
 // The audit of a run (--audit FILE): a tab-separated table with a header row, one row per file
 // revision and one per label, saying where each went in the output and what became of it, so
-// that "where did revision 1.7 of X go?" has an answer for every revision.
+// that "where did revision 1.7 of X go?" has an answer for every revision. The rows of what
+// the rules left out follow the others, their outcome naming the rule's line ("left out by
+// rule 7"); a dry run's rows are "planned".
 #pragma once
 
 #include <string>

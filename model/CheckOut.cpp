@@ -7,6 +7,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "tcclient/TCDirectIntf.h"
+#include "tcclient/TCIntf.h"
 #include "tcclient/TCVcsUtils.h"
 
 namespace {
@@ -72,6 +73,11 @@ TCheckOutArea::~TCheckOutArea() {
   }
 }
 
+TCheckOutArea::TCheckOutArea(const TRunContext& data, TCheckOutArea& main)
+    : data_(data), counter_(main.counter_) {
+  folders_.push_back(std::make_unique<platform::PrivateFolder>(data.TempDir));
+}
+
 void TCheckOutArea::Empty() {
   try {
     Folder().Empty();
@@ -117,12 +123,29 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   coinfo.Flags |= kCheckOutFlagsBit0;
 
   LogLineWith(data_, 2, [&] { return "Checking out " + file.LocalPath + " " + file.Name; });
-  std::uint32_t revisionId = 0;
-  const std::int32_t code = VcsCheckOutFile(revision.ParentID, &revisionId, &coinfo);
-  if (code != 0) {
-    LogClientFailure(
-        data_,
-        area_.Context() + std::string("VcsCheckOutFile() for ") + file.Name + " failed: ", code);
+  TCheckOutAnswer answer;
+  answer.Code = VcsCheckOutFile(revision.ParentID, &answer.RevisionID, &coinfo);
+  if (answer.Code != 0) {
+    TCVcsErrorString(answer.Code, answer.ErrorText);
+  } else if (answer.RevisionID == 0 || answer.RevisionID == revision.ID) {
+    answer.Entries = area_.Folder().Entries();
+  }
+  return Take(revision, file, answer, &coinfo);
+}
+
+bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+                        const TCheckOutAnswer& answer) {
+  LogLineWith(data_, 2, [&] { return "Checking out " + file.LocalPath + " " + file.Name; });
+  return Take(revision, file, answer, nullptr);
+}
+
+bool TFileCheckOut::Take(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+                         const TCheckOutAnswer& answer, const TTCCheckOutInfo* coinfo) {
+  const std::uint32_t revisionId = answer.RevisionID;
+  if (answer.Code != 0) {
+    LogClientFailureText(
+        data_, area_.Context() + std::string("VcsCheckOutFile() for ") + file.Name + " failed: ",
+        answer.Code, answer.ErrorText);
     return false;
   }
   if (revisionId != 0 && revisionId != revision.ID) {
@@ -135,11 +158,12 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
   LogLineWith(data_, 2, [&] {
     return "VcsCheckOutFileEx(): Checked out RevisionID:" + std::to_string(revisionId);
   });
-  if (LogShows(data_, 3)) LogCheckOutInfo(data_, coinfo);
+  if (coinfo != nullptr && LogShows(data_, 3)) LogCheckOutInfo(data_, *coinfo);
 
   // The folder is ours alone: what lies in it now, this check-out produced.
+  const std::string& folder = area_.Folder().Path();
   bool fileItself = false;
-  for (platform::DirectoryEntry& entry : area_.Folder().Entries()) {
+  for (const platform::DirectoryEntry& entry : answer.Entries) {
     // Not a file, or not named after the checked-out one: not for the dump.
     if (!entry.isFile || !MatchesCheckOutName(file.Name, entry.name)) {
       othersLeft_ = true;
@@ -149,7 +173,7 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
     // The repository's spelling names the node of the file itself.
     const bool isFile = IsCheckedOutFileItself(file.Name, entry.name);
     fileItself = fileItself || isFile;
-    products_.push_back({std::move(path), isFile ? file.Name : std::move(entry.name)});
+    products_.push_back({std::move(path), isFile ? file.Name : entry.name});
   }
   if (!fileItself) {
     // A name the file system will not hold as it stands (trailing blanks or dots, a device
@@ -161,6 +185,32 @@ bool TFileCheckOut::Run(const TTCFileRevisionRecord& revision, const TTCFileReco
     area_.NoteMissingProduct();
   }
   return true;
+}
+
+bool CheckOutTextsFit(const std::string& folder, const std::string& revisionName) {
+  std::vector<char> buffer(tcabi::kCheckOutLocalPathSize);
+  if (!SetCheckOutText(buffer.data(), tcabi::kCheckOutLocalPathSize, folder)) return false;
+  return SetCheckOutText(buffer.data(), tcabi::kCheckOutRevisionSize, revisionName);
+}
+
+std::optional<TCheckOutAnswer> CheckOutQuietly(const TCheckOutRequest& request,
+                                               TCheckOutRecord& record) {
+  TTCCheckOutInfo& coinfo = record.Info();
+  if (!SetCheckOutText(coinfo.LocalPath, tcabi::kCheckOutLocalPathSize, request.Folder) ||
+      !SetCheckOutText(coinfo.Revision, tcabi::kCheckOutRevisionSize, request.RevisionName)) {
+    return std::nullopt;
+  }
+  coinfo.Lock = kCheckOutWithoutLock;
+  coinfo.Overwrite = kOverwriteExistingFile;
+  coinfo.Flags |= kCheckOutFlagsBit0;
+  TCheckOutAnswer answer;
+  answer.Code = VcsCheckOutFile(request.FileID, &answer.RevisionID, &coinfo);
+  if (answer.Code != 0) {
+    TCVcsErrorString(answer.Code, answer.ErrorText);
+  } else {
+    answer.Entries = platform::ListDirectoryEntries(request.Folder);
+  }
+  return answer;
 }
 
 void TFileCheckOut::Finish(bool allTaken) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/CheckOutWire.h"
 #include "model/TCallbackData.h"
 
 namespace platform {
@@ -58,6 +59,9 @@ class TCheckOutArea {
   // `context` begins the level-0 lines of a failed check-out: the output format's step that
   // checks out. Throws platform::FileError.
   explicit TCheckOutArea(const TRunContext& data, std::string context = "");
+  // An area beside `main` (a folder of another session's check-outs): its lines begin as
+  // main's, and main counts its check-outs that left no file.
+  TCheckOutArea(const TRunContext& data, TCheckOutArea& main);
   ~TCheckOutArea();
   TCheckOutArea(const TCheckOutArea&) = delete;
   TCheckOutArea& operator=(const TCheckOutArea&) = delete;
@@ -65,12 +69,13 @@ class TCheckOutArea {
   platform::PrivateFolder& Folder() { return *folders_.back(); }
   // Empties the current folder, or moves on to a fresh one (logged at level 0).
   void Empty();
-  void NoteMissingProduct() { ++missingProducts_; }
-  int MissingProducts() const { return missingProducts_; }
-  const std::string& Context() const { return context_; }
+  void NoteMissingProduct() { ++counter_->missingProducts_; }
+  int MissingProducts() const { return counter_->missingProducts_; }
+  const std::string& Context() const { return counter_->context_; }
 
  private:
   const TRunContext& data_;
+  TCheckOutArea* counter_ = this;
   std::string context_;
   std::vector<std::unique_ptr<platform::PrivateFolder>> folders_;
   int missingProducts_ = 0;
@@ -83,6 +88,14 @@ bool PrepareCheckOutArea(TCallbackData& data, std::optional<TCheckOutArea>& area
                          const std::string& context);
 // After a walk: false, with a level-0 count line, when check-outs left no file of their name.
 bool CheckOutsLeftTheirFiles(const TRunContext& data, const std::optional<TCheckOutArea>& area);
+
+// True when `folder` and `revisionName` fit the client's check-out record.
+bool CheckOutTextsFit(const std::string& folder, const std::string& revisionName);
+// One call of the client's check-out as `request` asks, and what it left in the request's
+// folder; nothing is logged (the run says what it means when it takes the answer, in plan
+// order). None when the texts do not fit the record.
+std::optional<TCheckOutAnswer> CheckOutQuietly(const TCheckOutRequest& request,
+                                               TCheckOutRecord& record);
 
 // One check-out. Whatever it leaves in the private folder and nobody took away is removed
 // when the object goes, so that nothing of one check-out is taken for the product of the next.
@@ -99,6 +112,10 @@ class TFileCheckOut {
   // level 0 and counted in the area, and gives true: the rest is still written.
   bool Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
            TCheckOutRecord& record);
+  // The same for a check-out done already into the area's folder (by another session, or
+  // ahead of its turn), as `answer` tells it: the same lines, the same products.
+  bool Run(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+           const TCheckOutAnswer& answer);
   // The files the check-out produced, in name order; the caller takes each away.
   const std::vector<TCheckedOutFile>& Products() const { return products_; }
   // Ends the check-out once the products are written: when `allTaken` is false, or the
@@ -106,6 +123,11 @@ class TFileCheckOut {
   void Finish(bool allTaken);
 
  private:
+  // What the check-out's answer means, said in the log; `coinfo` is the record of a check-out
+  // done here, null for one done elsewhere.
+  bool Take(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+            const TCheckOutAnswer& answer, const TTCCheckOutInfo* coinfo);
+
   TCallbackData& data_;
   TCheckOutArea& area_;
   std::vector<TCheckedOutFile> products_;

@@ -39,6 +39,8 @@ const char* RevisionOutcomeText(TRevisionOutcome outcome) {
       return "CRC mismatch";
     case TRevisionOutcome::CheckOutFailed:
       return "check-out failed";
+    case TRevisionOutcome::Planned:
+      return "planned";
   }
   return "";
 }
@@ -112,6 +114,13 @@ const TPlannedTag* TContentCheck::TagOf(const TTCLabelRecord& label) const {
 
 void TContentCheck::Note(const TTCFileRevisionRecord& revision, TRevisionOutcome outcome) {
   if (TRevisionResult* result = Result(revision)) result->Outcome = outcome;
+}
+
+void TContentCheck::Planned(const TTCFileRevisionRecord& revision, const std::string& outputPath) {
+  TRevisionResult* result = Result(revision);
+  if (result == nullptr) return;
+  result->OutputPath = outputPath;
+  result->Outcome = TRevisionOutcome::Planned;
 }
 
 void TContentCheck::Kept(const TTCFileRevisionRecord& revision, const std::string& outputPath) {

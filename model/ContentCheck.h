@@ -33,6 +33,7 @@ enum class TRevisionOutcome : std::uint8_t {
   SizeMismatch,
   CrcMismatch,
   CheckOutFailed,
+  Planned,  // a dry run's: planned, checked out by none
 };
 const char* RevisionOutcomeText(TRevisionOutcome outcome);
 
@@ -74,7 +75,6 @@ class TContentCheck {
   TContentCheck() = default;
   TContentCheck(bool verify, bool audit) : verify_(verify), audit_(audit) {}
 
-  bool Verifying() const { return verify_; }
   bool Auditing() const { return audit_; }
   // Writers sum what they copy only when someone reads it.
   bool WantsProducts() const { return verify_ || audit_; }
@@ -95,6 +95,8 @@ class TContentCheck {
              const TTakenProduct& taken);
   // A check-out that failed, or left no file of its name.
   void Note(const TTCFileRevisionRecord& revision, TRevisionOutcome outcome);
+  // A dry run: the revision planned at `outputPath`, nothing checked out.
+  void Planned(const TTCFileRevisionRecord& revision, const std::string& outputPath);
   // Continuing a dump: a kept text proven to be the revision (its figures are the client's).
   void Kept(const TTCFileRevisionRecord& revision, const std::string& outputPath);
 
@@ -103,7 +105,6 @@ class TContentCheck {
   bool Finish(const TRunContext& data);
   // For the closing summary: which checks ran, on how many check-outs; "" without --verify.
   std::string ChecksText() const;
-  int Mismatches() const { return mismatches_; }
 
   // What became of a file revision; null when it was not planned or nothing is audited.
   const TRevisionResult* ResultOf(const TTCFileRevisionRecord& revision) const;

@@ -3,9 +3,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/CheckOut.h"
+#include "model/CheckOutPool.h"
 #include "model/ContentCheck.h"
 #include "model/ConversionState.h"
 #include "model/Ordering.h"
@@ -13,6 +16,7 @@
 #include "model/RunLog.h"
 #include "model/RunOutput.h"
 #include "model/TrunkPaths.h"
+#include "model/UpdateMoves.h"
 #include "platform/Files.h"
 
 namespace {
@@ -20,8 +24,8 @@ namespace {
 class TConversionRun {
  public:
   TConversionRun(TCallbackData& data, TOutputWriter& writer, const TConversionPlan& plan,
-                 TCheckOutArea* area)
-      : data_(data), writer_(writer), plan_(plan), area_(area) {}
+                 TCheckOutArea* area, TCheckOutPool* pool)
+      : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool) {}
 
   // The planned revisions in steps: the tags that come before a group, then the group. An
   // abort, seen at the message pump after a group, ends the output after that whole revision.
@@ -30,6 +34,7 @@ class TConversionRun {
     data_.host->SetProgressMaximum(static_cast<std::int32_t>(data_.FileRevisions.size()) - 1);
     const std::vector<TPlannedRevision>& planned = plan_.Revisions();
     std::size_t next = 0;
+    if (plan_.MoveRevision().Number != 0) MoveRevision(plan_.MoveRevision());
     while (!data_.Aborted && next < planned.size()) {
       std::size_t group = next;
       while (group < planned.size() && planned[group].IsTag()) ++group;
@@ -78,12 +83,69 @@ class TConversionRun {
     }
   }
 
+  // The moves that no group makes, before anything new. The log names the moves, so their
+  // places are taken first; the folders they need follow the revision's record.
+  void MoveRevision(const TPlannedMoveRevision& revision) {
+    writer_.Reach(revision.Number);
+    std::vector<std::string> folders;
+    const std::vector<TMadeMove> made = PlaceMoves(
+        revision.Moves, [&](const std::string& nodePath) { folders.push_back(nodePath); });
+    writer_.BeginMoveRevision(revision.Number, revision.Time, MovesLogText(made));
+    for (const std::string& nodePath : folders) writer_.Folder(nodePath);
+    WriteMoves(made, revision.Number);
+    writer_.EndMoveRevision();
+    Done(false);
+  }
+
+  // Takes the new place of each moved file, its folders added through `added`, and forgets the
+  // old paths; the moves made. One whose place the trunk holds by now (two files moved onto
+  // one path) is not made.
+  std::vector<TMadeMove> PlaceMoves(const std::vector<TPlannedMove>& moves,
+                                    const TFolderAdded& added) {
+    std::vector<TMadeMove> made;
+    for (const TPlannedMove& move : moves) {
+      const TTCFileRecord* file = FindFileByID(data_.Files, move.FileID);
+      if (file == nullptr) continue;
+      const std::string dirPath = AddFolderPath(data_, file->ParentID, added);
+      const TFileNodePlace place = FindFileNodePlace(data_, dirPath, file->Name);
+      if (!place.Added) {
+        LogLine(data_, 0,
+                "File ID " + std::to_string(move.FileID) + " moved from \"" + move.From +
+                    "\" to \"" + place.Path +
+                    "\", where the trunk holds another file by now; it is not moved there");
+        continue;
+      }
+      made.push_back({move.From, PlaceFileNode(data_, dirPath, file->Name).Path});
+    }
+    std::vector<std::string> gone;
+    for (const TMadeMove& move : made) gone.push_back(move.From);
+    data_.AddedPaths.Remove(gone);
+    // The places kept hold positions among the paths added, which the removal moved.
+    if (!gone.empty()) ownPlaces_.clear();
+    return made;
+  }
+
+  void WriteMoves(const std::vector<TMadeMove>& made, std::int32_t number) {
+    for (const TMadeMove& move : made) {
+      LogLine(data_, 1,
+              "Moving " + std::string(TrunkRelative(move.From)) + " to " +
+                  std::string(TrunkRelative(move.To)) + " in revision " + std::to_string(number) +
+                  ", as moved in Team Coherence since the last conversion");
+      writer_.Move(move.From, move.To, number - 1);
+    }
+  }
+
   bool Group(const TPlannedRevision& group) {
     writer_.Reach(group.Number);
     writer_.BeginRevision(group);
+    if (!group.Moves.empty()) {
+      WriteMoves(
+          PlaceMoves(group.Moves, [&](const std::string& nodePath) { writer_.Folder(nodePath); }),
+          group.Number);
+    }
     TCheckOutRecord record;
     for (int position = group.First; position <= group.Last; ++position) {
-      if (!FileRevision(*data_.FileRevisions[static_cast<std::size_t>(position)], record)) {
+      if (!FileRevision(position, record)) {
         writer_.RevisionFailed(group);
         return false;
       }
@@ -97,7 +159,9 @@ class TConversionRun {
   // check-out, even when it then leaves nothing), the revision checked out, and each file that
   // the check-out left written. False, after the level-0 line, when the file is not among the
   // files or the check-out failed.
-  bool FileRevision(const TTCFileRevisionRecord& revision, TCheckOutRecord& record) {
+  bool FileRevision(int position, TCheckOutRecord& record) {
+    const TTCFileRevisionRecord& revision =
+        *data_.FileRevisions[static_cast<std::size_t>(position)];
     const TTCFileRecord* file = FindFileByID(data_.Files, revision.ParentID);
     if (file == nullptr) {
       LogLine(data_, 0,
@@ -105,12 +169,25 @@ class TConversionRun {
                   " of revision ID " + std::to_string(revision.ID) + " is not among the files");
       return false;
     }
-    const std::string dirPath = AddFolderPath(
-        data_, file->ParentID, [&](const std::string& nodePath) { writer_.Folder(nodePath); });
+    const std::string& dirPath = FolderPath(file->ParentID);
     if (writer_.TakeKept(revision, *file, dirPath)) return true;
 
-    TFileCheckOut checkOut(data_, *area_);
-    if (!checkOut.Run(revision, *file, record)) {
+    // What is compared with a continued output is checked out only as it is asked for.
+    std::optional<TReadyCheckOut> ready;
+    if (pool_ != nullptr) ready = pool_->Take(position, !writer_.Comparing());
+    const bool taken = CheckOutAndTake(revision, file, dirPath, record, ready ? &*ready : nullptr);
+    if (ready) pool_->Return(std::move(ready->Area));
+    return taken;
+  }
+
+  // The check-out of one file revision, here or (`ready`) done ahead, and its products taken.
+  bool CheckOutAndTake(const TTCFileRevisionRecord& revision, const TTCFileRecord* file,
+                       const std::string& dirPath, TCheckOutRecord& record,
+                       const TReadyCheckOut* ready) {
+    TFileCheckOut checkOut(data_, ready ? *ready->Area : *area_);
+    const bool ran = ready ? checkOut.Run(revision, *file, ready->Answer)
+                           : checkOut.Run(revision, *file, record);
+    if (!ran) {
       data_.Check.Note(revision, TRevisionOutcome::CheckOutFailed);
       return false;
     }
@@ -133,11 +210,45 @@ class TConversionRun {
     return true;
   }
 
+  // The path of a folder's files, its folders added through the writer where the trunk lacks
+  // them. Once added, a folder's path stays as it is: it is worked out once per folder, not per
+  // revision. A chain cut short is said again at each of its files: the run goes on past it,
+  // and each file that it puts at the trunk's top is named by it.
+  const std::string& FolderPath(std::uint32_t folderId) {
+    if (const auto known = folderPaths_.find(folderId); known != folderPaths_.end()) {
+      return known->second;
+    }
+    std::string path = AddFolderPath(
+        data_, folderId, [&](const std::string& nodePath) { writer_.Folder(nodePath); });
+    if (!FolderChainOf(data_, folderId).Cut.empty()) {
+      uncut_ = std::move(path);
+      return uncut_;
+    }
+    return folderPaths_.emplace(folderId, std::move(path)).first->second;
+  }
+
+  // Where a product goes (PlaceFileNode). The file itself, once its node is in the trunk, is
+  // changed there at every later revision: its place is kept by the file's ID rather than
+  // looked up again by its folded path.
+  TFileNodePlace Place(const TTCFileRecord& file, const std::string& nodeName,
+                       const std::string& dirPath) {
+    if (nodeName != file.Name) return PlaceFileNode(data_, dirPath, nodeName);
+    // Overlapping roots can give one file two folders.
+    if (const auto known = ownPlaces_.find(file.ID);
+        known != ownPlaces_.end() && known->second.first == dirPath) {
+      return known->second.second;
+    }
+    TFileNodePlace place = PlaceFileNode(data_, dirPath, nodeName);
+    ownPlaces_.insert_or_assign(file.ID,
+                                std::pair(dirPath, FindFileNodePlace(data_, dirPath, nodeName)));
+    return place;
+  }
+
   // Writes one product at its place and deletes its file; false when it could not be deleted.
   // `taken`, unless null, learns the path written, the size and the CRC-32 of the bytes copied.
   bool Take(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
             const TCheckedOutFile& product, const std::string& dirPath, TTakenProduct* taken) {
-    const TFileNodePlace place = PlaceFileNode(data_, dirPath, product.NodeName);
+    const TFileNodePlace place = Place(file, product.NodeName, dirPath);
     {
       platform::InputFile content(product.Path);
       const std::uint64_t size = content.Size();
@@ -158,8 +269,8 @@ class TConversionRun {
     }
     std::string error;
     if (!platform::DeleteFileForced(product.Path, error)) {
-      // ### The line stands as it always was, without the system's reason in `error`: a
-      // check-out folder that cannot be removed in the end is named at level 0.
+      // ### Without the system's reason in `error`: scripts match this line as it stands, and
+      // a check-out folder that cannot be removed in the end is named at level 0 with it.
       LogLine(data_, 2, "Failed to delete " + product.Path);
       return false;
     }
@@ -170,9 +281,25 @@ class TConversionRun {
   TOutputWriter& writer_;
   const TConversionPlan& plan_;
   TCheckOutArea* area_;
+  TCheckOutPool* pool_;  // null with one session
   TWrittenCount written_;
   std::map<std::int32_t, std::string> tagNames_;
+  std::unordered_map<std::uint32_t, std::string> folderPaths_;  // by folder ID
+  std::string uncut_;  // the path of the last folder whose chain was cut
+  // By file ID: the folder's path and the place there.
+  std::unordered_map<std::uint32_t, std::pair<std::string, TFileNodePlace>> ownPlaces_;
 };
+
+// The positions of the file revisions in the order the walk takes them.
+std::vector<int> PlannedOrder(const TConversionPlan& plan) {
+  std::vector<int> order;
+  for (const TPlannedRevision& planned : plan.Revisions()) {
+    for (int position = planned.First; position <= planned.Last; ++position) {
+      order.push_back(position);
+    }
+  }
+  return order;
+}
 
 // How every run ends a walk that ran its course (`walked` false: one that could not): true
 // when it did, every check-out left its file and agreed with the client. Only such a run, not
@@ -209,6 +336,11 @@ bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState*
   // Without file revisions there is no trunk to tag and nothing to walk, unless an update
   // finds new labels.
   const bool walks = !data.FileRevisions.empty() || continued != nullptr;
+  // Further sessions check out ahead, in workers of their own, before the output is opened.
+  std::optional<TCheckOutPool> pool;
+  if (area && data.Settings.Jobs > 1 && !data.WorkerCommand.empty()) {
+    pool.emplace(data, *area, PlannedOrder(plan), data.Settings.Jobs - 1);
+  }
   std::optional<TConversionRun> run;
   const auto settle = [&] {
     if (run) run->CountWritten();
@@ -219,7 +351,8 @@ bool RunConversion(TCallbackData& data, TOutputWriter& writer, TConversionState*
     writer.Begin(plan, walks, continued);
     bool walked = true;
     if (walks) {
-      walked = run.emplace(data, writer, plan, area ? &*area : nullptr).Walk();
+      walked =
+          run.emplace(data, writer, plan, area ? &*area : nullptr, pool ? &*pool : nullptr).Walk();
     } else {
       writer.End();
     }

@@ -62,7 +62,9 @@ std::string MarkedCommit(const std::string& marksFile, std::int32_t mark) {
     if (read == 0) break;
     got += read;
   }
-  const std::string wanted = ":" + std::to_string(mark) + " ";
+  // Appended rather than ":" + ... + " ", over which GCC 12 warns falsely (-Wrestrict).
+  std::string wanted(1, ':');
+  wanted.append(std::to_string(mark)).append(1, ' ');
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
     const std::string_view line(text.data() + at,

@@ -9,6 +9,7 @@
 #include "model/ClientTimes.h"
 #include "model/Ordering.h"
 #include "model/RevisionDates.h"
+#include "model/RuleSelection.h"
 #include "model/RunLog.h"
 #include "tcclient/TCDirectIntf.h"
 
@@ -118,9 +119,11 @@ bool LoadLabels(TCallbackData& data) {
 }  // namespace
 
 bool LoadTCData(TCallbackData& data) {
-  if (!LoadFolders(data) || !LoadFiles(data) || !LoadRevisions(data) || !LoadLabels(data)) {
+  if (!(LoadFolders(data) && LoadFiles(data) && LoadRevisions(data) && LoadLabels(data))) {
     return false;
   }
+  ApplyRules(data);
+  // What the rules left out needs no instant; the order by instants is of what remains.
   ZoneClientTimes(data);
   return true;
 }

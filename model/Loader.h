@@ -7,7 +7,8 @@
 #include "model/TCallbackData.h"
 #include "tcclient/TCDirectIntf.h"
 
-// True when all four phases completed. Leaves what it loaded in the lists either way.
+// True when all four phases completed; the rules (data.Rules) are then applied
+// (RuleSelection.h). Leaves what it loaded in the lists either way.
 bool LoadTCData(TCallbackData& data);
 
 // The enumeration callbacks, one per record kind, taking the client's fields (TCAbi.h); `data`

@@ -73,6 +73,15 @@ class TOutputWriter {
   // Writes one file; returns the path the output holds it at (as the audit names it).
   virtual std::string File(const TFileToWrite& file) = 0;
 
+  // An update's revision of its own for files moved in the client without a new check-in:
+  // no author, dated `time`, with the log `log`; its folders and moves follow, then its end.
+  virtual void BeginMoveRevision(std::int32_t number, TPackedTime time, const std::string& log) = 0;
+  virtual void EndMoveRevision() {}
+  // The file at node path `from` moved to `to` (a group's moves come before its files), its
+  // history kept: `fromNumber` is the revision whose `from` it takes. The folders of `to` are
+  // there; the trunk holds nothing at `to` yet.
+  virtual void Move(const std::string& from, const std::string& to, std::int32_t fromNumber) = 0;
+
   // The name the output gives the tag of `tag` (its plan name, or one the format requires).
   virtual std::string TagName(const TPlannedRevision& tag) { return tag.TagName; }
   virtual void Tag(const TPlannedRevision& tag, const std::string& name) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "model/ClientTimes.h"
 #include "model/ConversionState.h"
@@ -58,7 +59,8 @@ class TLabelQueue {
 
 }  // namespace
 
-TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionState* continued) {
+TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionState* continued,
+                                 std::vector<TPlannedMove> moves) {
   const int count = static_cast<int>(data.FileRevisions.size());
   TRevisionGrouping grouping(data);
   TLabelQueue labels(data);
@@ -75,6 +77,19 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
     for (const TStateRevision& revision : continued->Revisions) {
       if (revision.Number == lastGroup) continuedTime = revision.Time;
     }
+  }
+  // The moves that a group makes, by file ID; the others come first, in a revision of their own.
+  std::unordered_map<std::uint32_t, TPlannedMove> pending;
+  for (TPlannedMove& move : moves) {
+    if (move.Alone) {
+      moveRevision_.Moves.push_back(std::move(move));
+    } else {
+      pending.emplace(move.FileID, std::move(move));
+    }
+  }
+  if (!moveRevision_.Moves.empty() && continuedTime) {
+    moveRevision_.Number = lastGroup = ++number;
+    moveRevision_.Time = *continuedTime;
   }
   const auto addTags = [&](const std::vector<TTCLabelRecord*>& due) {
     for (TTCLabelRecord* label : due) {
@@ -101,6 +116,13 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
     group.Number = lastGroup = ++number;
     group.First = position;
     group.Last = last;
+    for (; !pending.empty() && position <= last; ++position) {
+      const auto move =
+          pending.find(data.FileRevisions[static_cast<std::size_t>(position)]->ParentID);
+      if (move == pending.end()) continue;
+      group.Moves.push_back(std::move(move->second));
+      pending.erase(move);
+    }
     position = last + 1;
   }
   if (lastGroup > 0) addTags(labels.TakeRest());
@@ -109,8 +131,12 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
 TConversionPlan PlanConversion(TCallbackData& data, const TConversionState* continued) {
   data.Check = TContentCheck(data.Settings.Verify, !data.Settings.AuditFile.empty());
   PlanTrunkPaths(data);
-  if (continued != nullptr) RestoreTrunk(data, *continued);
-  TConversionPlan plan(data, continued);
+  std::vector<TPlannedMove> moves;
+  if (continued != nullptr) {
+    RestoreTrunk(data, *continued);
+    moves = FindMoves(data, *continued);
+  }
+  TConversionPlan plan(data, continued, std::move(moves));
   data.Check.Plan(data, plan);
   if (continued != nullptr) PlanFromState(data, *continued, plan);
   return plan;

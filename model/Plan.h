@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/TCallbackData.h"
+#include "model/UpdateMoves.h"
 
 struct TConversionState;
 
@@ -26,8 +27,19 @@ struct TPlannedRevision {
   std::string TagName;
   std::int32_t CopyFrom = 0;
   std::int32_t LastGroup = 0;
+  // A group of an update: the files it moves before its own files, those whose first new
+  // check-in it holds.
+  std::vector<TPlannedMove> Moves;
 
   bool IsTag() const { return Label != nullptr; }
+};
+
+// An update's revision of its own for the moves that no group makes (TPlannedMove::Alone): it
+// comes before everything new, dated at the last converted group's time.
+struct TPlannedMoveRevision {
+  std::int32_t Number = 0;  // 0: there is none
+  TPackedTime Time;
+  std::vector<TPlannedMove> Moves;
 };
 
 // The revision whose trunk the tag of revision `tagNumber` copies: the trunk as it stands
@@ -43,15 +55,21 @@ class TConversionPlan {
   // Labels already Written are left out.
   // Continuing the conversion that `continued` recorded (an update), the numbers go on from
   // its last one, its tag names are held, and a label older than its last group copies the
-  // group whose trunk the label's time names.
-  explicit TConversionPlan(const TCallbackData& data, const TConversionState* continued = nullptr);
+  // group whose trunk the label's time names. Its `moves` (FindMoves) go to the group of each
+  // file's first new check-in, or into the revision of their own that comes first.
+  explicit TConversionPlan(const TCallbackData& data, const TConversionState* continued = nullptr,
+                           std::vector<TPlannedMove> moves = {});
 
   const std::vector<TPlannedRevision>& Revisions() const { return revisions_; }
-  // The planned revisions: groups and tags.
-  std::int32_t Count() const { return static_cast<std::int32_t>(revisions_.size()); }
+  const TPlannedMoveRevision& MoveRevision() const { return moveRevision_; }
+  // The planned revisions: the move revision, groups and tags.
+  std::int32_t Count() const {
+    return static_cast<std::int32_t>(revisions_.size()) + (moveRevision_.Number != 0 ? 1 : 0);
+  }
 
  private:
   std::vector<TPlannedRevision> revisions_;
+  TPlannedMoveRevision moveRevision_;
 };
 
 // Starts a conversion of the loaded records: plans the trunk's paths (PlanTrunkPaths, which

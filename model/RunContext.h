@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/Host.h"
 #include "model/Mappings.h"
 #include "model/RunZones.h"
+
+class TRules;
 
 // What a run writes: a Subversion dump, or a Git fast-import stream of the same plan.
 enum class TOutputFormat { SvnDump, GitFastImport };
@@ -35,6 +38,10 @@ struct TRunSettings {
   // The zone whose local times the client's are (--time-zone), as given; "" for UTC: the
   // digits as stored.
   std::string TimeZone;
+  // Load and plan only: say the plan (and write its audit), check nothing out, write no output.
+  bool DryRun = false;
+  // Client sessions that check out at once: the run's own and Jobs - 1 worker processes.
+  std::int32_t Jobs = 1;
 };
 
 namespace platform {
@@ -49,11 +56,17 @@ struct TRunContext {
   const TMappings* Mappings = &TMappings::None();
   // The zones found for Settings.TimeZone and the author map, before the loading.
   TRunZones Zones;
+  // Which files and labels the run takes and where files go (Rules.h); owned by whoever
+  // starts the run. Null: every file and label, each at its own path.
+  const TRules* Rules = nullptr;
   // Set by the message pump when the user asks to stop; the steps look at it once per record.
   bool Aborted = false;
   // UTF-8, but only characters of the ANSI code page: whoever sets it passes it through
   // that code page and back, since the client receives it as ANSI text.
   std::string TempDir;
+  // How to start a check-out worker (CheckOutPool.h): the program's full path and its
+  // arguments, set by the front end; empty, and the run checks out with its own session alone.
+  std::vector<std::string> WorkerCommand;
   // With --into: the repository's loader, whose input the output is; null otherwise.
   platform::ChildProcess* Loader = nullptr;
 };

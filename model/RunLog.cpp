@@ -9,6 +9,11 @@ void LogLine(const TRunContext& data, int level, const std::string& text) {
 void LogClientFailure(const TRunContext& data, const std::string& before, std::int32_t code) {
   std::string errorText;
   TCVcsErrorString(code, errorText);
+  LogClientFailureText(data, before, code, errorText);
+}
+
+void LogClientFailureText(const TRunContext& data, const std::string& before, std::int32_t code,
+                          const std::string& errorText) {
   // An empty error text leaves the line ending in the blank after the code.
   LogLine(data, 0, before + std::to_string(code) + " " + errorText);
 }

@@ -26,6 +26,9 @@ inline std::string BooleanText(bool value) { return value ? "-1" : "0"; }
 // Appends, at every level, `before` + the client's result code in signed decimal + " " + the
 // client's error text for it: every failed client call is said so.
 void LogClientFailure(const TRunContext& data, const std::string& before, std::int32_t code);
+// The same line with the error text the client gave for `code` (in another session).
+void LogClientFailureText(const TRunContext& data, const std::string& before, std::int32_t code,
+                          const std::string& errorText);
 
 // For a non-zero code appends, at every level, "Failed: " + context + code + " " + the
 // client's error text, and returns true; for 0 appends nothing and returns false.

@@ -63,6 +63,8 @@ struct TConversionState {
   // from the author map, by user, as the zones were found (IANA names).
   std::string TimeZone = "UTC";
   std::map<std::string, std::string> AuthorZones;
+  // The rules file's text (TRules::Text()); "" without one.
+  std::string Rules;
   // The last revision number (mark) written, and the last group's: the commit a stream
   // continues from.
   std::int32_t LastNumber = 0;

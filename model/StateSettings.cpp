@@ -1,9 +1,14 @@
 #include "model/StateSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <set>
+#include <optional>
 
 #include "model/QuotedText.h"
+#include "model/Rules.h"
+#include "model/RunOutput.h"
 #include "platform/Text.h"
 
 namespace {
@@ -44,11 +49,43 @@ std::string AuthorZonesDifference(const std::map<std::string, std::string>& was,
   return std::string();
 }
 
-const char* FormatName(TOutputFormat format) {
-  return format == TOutputFormat::GitFastImport ? "git" : "svn";
+const char* FormatName(TOutputFormat format) { return FormatNames(format).Name; }
+
+// How two rules texts differ, by their first line that does: "line 3 was ..., now ...".
+std::string RulesDifference(const std::string& was, const std::string& now) {
+  if (was == now) return "";
+  if (was.empty()) return "it was written without --rules";
+  if (now.empty()) return "it was written with --rules";
+  // The line at `at` of `text`, or none past its end; `at` moves to the next line.
+  const auto nextLine = [](const std::string& text,
+                           std::size_t& at) -> std::optional<std::string_view> {
+    if (at >= text.size()) return std::nullopt;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    return line;
+  };
+  const auto shown = [](const std::optional<std::string_view>& line) {
+    return line ? QuotedText(*line) : std::string("no line");
+  };
+  std::size_t wasAt = 0;
+  std::size_t nowAt = 0;
+  for (int number = 1;; ++number) {
+    const std::optional<std::string_view> wasLine = nextLine(was, wasAt);
+    const std::optional<std::string_view> nowLine = nextLine(now, nowAt);
+    if (!wasLine && !nowLine) {
+      // The same lines, one text ending its last with a line end and the other not.
+      return "it was written with other rules: a line end after line " +
+             std::to_string(number - 1) + " differs";
+    }
+    if (wasLine != nowLine) {
+      return "it was written with other rules: line " + std::to_string(number) + " was " +
+             shown(wasLine) + ", now " + shown(nowLine);
+    }
+  }
 }
 
-const std::array<TStateSetting, 5> kSettings = {{
+const std::array<TStateSetting, 6> kSettings = {{
     {"roots",
      [](const TConversionState& s, TStateLines& line) {
        for (std::uint32_t id : s.RootIDs) line.Number(id);
@@ -61,22 +98,21 @@ const std::array<TStateSetting, 5> kSettings = {{
        return "it was written for the roots " + IDList(was.RootIDs) + ", not " +
               IDList(now.RootIDs);
      },
-     [](const TCallbackData& data, TConversionState& s) { s.RootIDs = data.RootIDs; }, nullptr},
+     [](const TCallbackData& data, TConversionState& s) { s.RootIDs = data.RootIDs; }},
     {"format",
      [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
      [](TLineReader& line, TConversionState& s) {
        const std::string format = line.Text();
-       if (format != "svn" && format != "git")
-         throw StateFileError("unknown format " + QuotedText(format));
-       s.Format = format == "git" ? TOutputFormat::GitFastImport : TOutputFormat::SvnDump;
+       const std::optional<TOutputFormat> named = FormatNamed(format);
+       if (!named) throw StateFileError("unknown format " + QuotedText(format));
+       s.Format = *named;
      },
      [](const TConversionState& was, const TConversionState& now) {
        if (was.Format == now.Format) return std::string();
        return std::string("it was written for --format ") + FormatName(was.Format) + ", not " +
               FormatName(now.Format);
      },
-     [](const TCallbackData& data, TConversionState& s) { s.Format = data.Settings.Format; },
-     nullptr},
+     [](const TCallbackData& data, TConversionState& s) { s.Format = data.Settings.Format; }},
     {"max-gap", [](const TConversionState& s, TStateLines& line) { line.Number(s.MaxGapSeconds); },
      [](TLineReader& line, TConversionState& s) { s.MaxGapSeconds = line.Int(); },
      [](const TConversionState& was, const TConversionState& now) {
@@ -86,8 +122,7 @@ const std::array<TStateSetting, 5> kSettings = {{
      },
      [](const TCallbackData& data, TConversionState& s) {
        s.MaxGapSeconds = data.Settings.MaxGapSeconds;
-     },
-     nullptr},
+     }},
     {"root-folders",
      [](const TConversionState& s, TStateLines& line) { line.Text(s.RootFolders ? "1" : "0"); },
      [](TLineReader& line, TConversionState& s) { s.RootFolders = line.Raw() == "1"; },
@@ -98,8 +133,17 @@ const std::array<TStateSetting, 5> kSettings = {{
      },
      [](const TCallbackData& data, TConversionState& s) {
        s.RootFolders = data.Settings.RootFolders;
+     }},
+    // The whole text in one field, its line ends escaped; none without rules.
+    {"rules", [](const TConversionState& s, TStateLines& line) { line.Text(s.Rules); },
+     [](TLineReader& line, TConversionState& s) { s.Rules = line.Text(); },
+     [](const TConversionState& was, const TConversionState& now) {
+       return RulesDifference(was.Rules, now.Rules);
      },
-     nullptr},
+     [](const TCallbackData& data, TConversionState& s) {
+       s.Rules = data.Rules ? data.Rules->Text() : std::string();
+     },
+     [](const TConversionState& s) { return s.Rules.empty(); }},
     // The zone, then each user's own as pairs of fields; no line for UTC and no users' zones,
     // so that a state of a run without zones reads as it did.
     {"time-zone",

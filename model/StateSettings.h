@@ -18,8 +18,8 @@ struct TStateSetting {
   std::string (*Difference)(const TConversionState& was, const TConversionState& now);
   // Copies the setting from this run's into a state.
   void (*Take)(const TCallbackData& data, TConversionState& state);
-  // True when the state holds no line of it: the setting is at what a state without the line
-  // means. Null: always written.
+  // True when the state's value has no line: a setting that states written before it lack,
+  // at its default, leaves their bytes as they were. Null: always a line.
   bool (*Omitted)(const TConversionState& state) = nullptr;
 };
 

@@ -121,7 +121,7 @@ std::string StateText(const TConversionState& state) {
   TStateLines lines;
   lines.Begin(kVersionLine).End();
   for (const TStateSetting& setting : StateSettings()) {
-    if (setting.Omitted != nullptr && setting.Omitted(state)) continue;
+    if (setting.Omitted && setting.Omitted(state)) continue;
     setting.Write(state, lines.Begin(setting.Kind));
     lines.End();
   }

@@ -6,7 +6,9 @@ NullHost& NullHost::Instance() {
 }
 
 void TLoadedRecords::ClearRecords() {
+  LeftOutLabels.clear();
   Labels.clear();
+  LeftOutRevisions.clear();
   FileRevisions.clear();
   Files.clear();
   Folders.clear();

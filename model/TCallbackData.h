@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/AddedPaths.h"
@@ -27,6 +28,10 @@ struct TTrunkState {
   // With Settings.RootFolders: the trunk folder of each root, parallel to RootIDs; set by the
   // plan (PlanTrunkPaths).
   std::vector<std::string> RootFolderNames;
+  // The trunk folder ("" for its top, else without a last "/") that a move rule sends the
+  // files of a folder to, by the folder's ID (a root's own for the files directly in it); set
+  // with the rules after loading (ApplyRules). A folder not listed keeps its own path.
+  std::unordered_map<std::uint32_t, std::string> MovedFolders;
 };
 
 struct TCallbackData : TLoadedRecords, TRootList, TTrunkState, TRunContext, TRunResult {};

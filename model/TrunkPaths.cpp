@@ -24,10 +24,26 @@ std::string RootPath(const TCallbackData& data, std::size_t rootIndex) {
   return kTrunk + data.RootFolderNames[rootIndex] + "/";
 }
 
-// The path of `folder` in the folder at `parentPath` by the rule alone.
+// The path of the folder `name` in the folder at `parentPath` by the rule alone.
 std::string PathBelow(const TRunContext& data, const std::string& parentPath,
-                      const TTCFolderRecord& folder) {
-  return parentPath + SafeSegmentOf(data, folder.Name) + "/";
+                      const std::string& name) {
+  return parentPath + SafeSegmentOf(data, name) + "/";
+}
+
+// The trunk folder that a move sends a folder's files to; null when no move applies to it.
+const std::string* MovedFolderOf(const TCallbackData& data, std::uint32_t folderId) {
+  if (data.MovedFolders.empty()) return nullptr;
+  const auto found = data.MovedFolders.find(folderId);
+  return found == data.MovedFolders.end() ? nullptr : &found->second;
+}
+
+template <typename Visit>
+void ForEachSegment(const std::string& path, Visit&& visit) {
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    visit(path.substr(start, slash - start));
+    start = slash + 1;
+  }
 }
 
 // The root's path as AddFolderPath gives it, its folder added when the trunk lacks it.
@@ -40,11 +56,13 @@ std::string AddRootPath(TCallbackData& data, std::size_t rootIndex, const TFolde
   return result;
 }
 
+enum class TNodeKind { File, Folder };
+
 // `name` with "-2", "-3", ... (before a file's extension, so that its MIME type stays) made
 // unique in `parentPath` among the files and folders added or planned.
 std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
-                       const std::string& name, bool isFile) {
-  const std::size_t dot = isFile ? name.rfind('.') : std::string::npos;
+                       const std::string& name, TNodeKind kind) {
+  const std::size_t dot = kind == TNodeKind::File ? name.rfind('.') : std::string::npos;
   const bool hasExtension = dot != std::string::npos && dot > 0;
   const std::string stem = hasExtension ? name.substr(0, dot) : name;
   const std::string extension = hasExtension ? name.substr(dot) : "";
@@ -57,8 +75,8 @@ std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
 
 // One folder below `parentPath`, added when the trunk does not hold it; its path.
 std::string AddFolder(TCallbackData& data, const std::string& parentPath,
-                      const TTCFolderRecord& folder, const TFolderAdded& added) {
-  std::string result = data.AddedPaths.Resolve(PathBelow(data, parentPath, folder));
+                      const std::string& folderName, const TFolderAdded& added) {
+  std::string result = data.AddedPaths.Resolve(PathBelow(data, parentPath, folderName));
   const int index = data.AddedPaths.IndexOf(result);
   // A folder that differs only in letter case from one already added is that folder: keep
   // the first spelling, so that the paths below it exist in the repository.
@@ -67,8 +85,9 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   std::string nodePath = NodePathOf(result);
   if (data.AddedPaths.IndexOf(nodePath) >= 0) {
     // A file holds the path: Subversion would refuse the folder.
-    const std::string name = SafeSegmentOf(data, folder.Name);
-    const std::string renamed = parentPath + UniqueName(data.AddedPaths, parentPath, name, false);
+    const std::string name = SafeSegmentOf(data, folderName);
+    const std::string renamed =
+        parentPath + UniqueName(data.AddedPaths, parentPath, name, TNodeKind::Folder);
     data.AddedPaths.Redirect(result, renamed + "/");
     LogLine(data, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
     nodePath = renamed;
@@ -76,8 +95,8 @@ std::string AddFolder(TCallbackData& data, const std::string& parentPath,
   }
   added(nodePath);
   data.AddedPaths.Add(result);
-  if (const std::string name = SafeSegmentOf(data, folder.Name); name != folder.Name) {
-    LogLine(data, 0, "Renamed folder " + Quoted(folder.Name) + " to " + Quoted(name));
+  if (const std::string name = SafeSegmentOf(data, folderName); name != folderName) {
+    LogLine(data, 0, "Renamed folder " + Quoted(folderName) + " to " + Quoted(name));
   }
   LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
   return result;
@@ -123,17 +142,32 @@ TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId) {
 }
 
 std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId) {
+  if (const std::string* moved = MovedFolderOf(data, folderId)) {
+    std::string path = kTrunk;
+    ForEachSegment(*moved, [&](const std::string& name) { path = PathBelow(data, path, name); });
+    return path;
+  }
   const TFolderChain chain = FolderChainOf(data, folderId);
   std::string path = chain.Root ? RootPath(data, *chain.Root) : kTrunk;
-  for (const TTCFolderRecord* folder : chain.Folders) path = PathBelow(data, path, *folder);
+  for (const TTCFolderRecord* folder : chain.Folders) path = PathBelow(data, path, folder->Name);
   return path;
 }
 
 std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFolderAdded& added) {
+  if (const std::string* moved = MovedFolderOf(data, folderId)) {
+    // A moved folder's path is the move's, whatever its root or its parents; the folders on
+    // the way are made as any others, meeting what is there already by the same rules.
+    std::string path = kTrunk;
+    ForEachSegment(*moved,
+                   [&](const std::string& name) { path = AddFolder(data, path, name, added); });
+    return path;
+  }
   const TFolderChain chain = FolderChainOf(data, folderId);
   if (!chain.Cut.empty()) LogLine(data, 0, chain.Cut);
   std::string path = chain.Root ? AddRootPath(data, *chain.Root, added) : kTrunk;
-  for (const TTCFolderRecord* folder : chain.Folders) path = AddFolder(data, path, *folder, added);
+  for (const TTCFolderRecord* folder : chain.Folders) {
+    path = AddFolder(data, path, folder->Name, added);
+  }
   return path;
 }
 
@@ -152,7 +186,7 @@ TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& d
   if (data.AddedPaths.IndexOf(place.Path + "/") >= 0) {
     // A folder holds the path: Subversion would refuse the file.
     place.Renamed = place.Path;
-    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, true);
+    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, TNodeKind::File);
   }
   return place;
 }

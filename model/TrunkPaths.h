@@ -34,7 +34,8 @@ struct TFolderChain {
 };
 TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId);
 
-// The path ("trunk/.../") that a folder's files get by the rule alone, before any letter case is
+// The path ("trunk/.../") that a folder's files get by the rule alone (or the move that
+// MovedFolders names for it), before any letter case is
 // folded or any name is renamed; writes and logs nothing.
 std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId);
 

@@ -15,20 +15,6 @@ namespace {
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
-// The folder path of a folder's files as the finished conversion has it; adds nothing.
-std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId) {
-  std::string path = PlannedFolderPath(data, folderId);
-  // Each folder on the way may have been folded onto another spelling or renamed.
-  std::string result;
-  for (std::size_t start = 0, slash; (slash = path.find('/', start)) != std::string::npos;
-       start = slash + 1) {
-    result = data.AddedPaths.Resolve(result + path.substr(start, slash + 1 - start));
-    const int index = data.AddedPaths.IndexOf(result);
-    if (index >= 0) result = data.AddedPaths.At(index);
-  }
-  return result;
-}
-
 // The loaded file revisions looked up by ID, and those found marked: sorted, not hashed, for
 // a history of many. An ID delivered twice (overlapping roots) finds the first delivered and
 // marks every one.
@@ -107,6 +93,19 @@ std::string FirstRemapped(const std::map<std::string, std::string>& used, Now&& 
 }
 
 }  // namespace
+
+std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId) {
+  std::string path = PlannedFolderPath(data, folderId);
+  // Each folder on the way may have been folded onto another spelling or renamed.
+  std::string result;
+  for (std::size_t start = 0, slash; (slash = path.find('/', start)) != std::string::npos;
+       start = slash + 1) {
+    result = data.AddedPaths.Resolve(result + path.substr(start, slash + 1 - start));
+    const int index = data.AddedPaths.IndexOf(result);
+    if (index >= 0) result = data.AddedPaths.At(index);
+  }
+  return result;
+}
 
 std::string SettingsDifference(const TConversionState& state, const TCallbackData& data) {
   return SettingsDifference(state, RunSettingsState(data));
@@ -289,7 +288,7 @@ bool RecordConversion(TConversionState& state, const TCallbackData& data,
                       const TConversionPlan& plan,
                       const std::map<std::int32_t, std::string>& writtenNames) {
   const TConversionState settings = RunSettingsState(data);
-  bool changed = !SettingsDifference(state, settings).empty() || !plan.Revisions().empty();
+  bool changed = !SettingsDifference(state, settings).empty() || plan.Count() > 0;
   for (const TStateSetting& setting : StateSettings()) setting.Take(data, state);
   if (const TClientCrc learned = data.Check.LearnedCrc();
       learned != TClientCrc::Unknown && learned != state.ClientCrc) {
@@ -299,6 +298,11 @@ bool RecordConversion(TConversionState& state, const TCallbackData& data,
 
   std::unordered_map<std::uint32_t, std::size_t> files;
   for (std::size_t i = 0; i < state.Files.size(); ++i) files.emplace(state.Files[i].ID, i);
+  // The moves' own revision comes before the groups, and is one the stream continues from.
+  if (const TPlannedMoveRevision& moves = plan.MoveRevision(); moves.Number != 0) {
+    state.LastNumber = state.LastGroup = moves.Number;
+    state.Revisions.push_back({moves.Number, false, moves.Time});
+  }
   for (const TPlannedRevision& planned : plan.Revisions()) {
     state.LastNumber = planned.Number;
     if (planned.IsTag()) {
@@ -343,8 +347,11 @@ bool RecordConversion(TConversionState& state, const TCallbackData& data,
     const TFileNodePlace place =
         FindFileNodePlace(data, WrittenFolderPath(data, record->ParentID), record->Name);
     const std::string& path = place.Path;
-    // A check-out that left no file of the file's name wrote it nowhere.
-    if (!place.Added && std::find(file.Paths.begin(), file.Paths.end(), path) == file.Paths.end()) {
+    // A check-out that left no file of the file's name wrote it nowhere. The last path is where
+    // the file stands now, which the next update finds moves against; one it stood at before
+    // and came back to moves to the end.
+    if (!place.Added && (file.Paths.empty() || file.Paths.back() != path)) {
+      std::erase(file.Paths, path);
       file.Paths.push_back(path);
       changed = true;
     }

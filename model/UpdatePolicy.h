@@ -28,6 +28,10 @@ std::string MappingDifference(const TConversionState& state, const TCallbackData
 // "" when the update can go on.
 std::string PrepareUpdate(TCallbackData& data, const TConversionState& state);
 
+// The folder path ("trunk/.../") of a folder's files as the conversion so far has it, through
+// the spellings and renames of the folders added; adds nothing.
+std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId);
+
 // After the plan's trunk paths are planned: the trunk's paths as the state left them.
 void RestoreTrunk(TCallbackData& data, const TConversionState& state);
 

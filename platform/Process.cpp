@@ -45,7 +45,8 @@ std::string FileExtension(const std::string& path, bool* found) {
   return has ? path.substr(i) : std::string();
 }
 
-std::string TempDirectoryFromEnvironment(bool systemDefault) {
+std::string TempDirectoryFromEnvironment(TTempLookup lookup) {
+  const bool systemDefault = lookup == TTempLookup::WithSystemDefault;
   std::string dir = NonEmptyEnv("TMP");
   if (dir.empty()) dir = NonEmptyEnv("TEMP");
 #ifndef _WIN32
@@ -59,7 +60,8 @@ std::string TempDirectoryFromEnvironment(bool systemDefault) {
   return dir;
 }
 
-const char* TempDirectoryRule(bool systemDefault) {
+const char* TempDirectoryRule(TTempLookup lookup) {
+  const bool systemDefault = lookup == TTempLookup::WithSystemDefault;
 #ifndef _WIN32
   if (systemDefault) return "TMP, else TEMP, else TMPDIR, else /tmp";
 #else

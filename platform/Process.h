@@ -24,11 +24,13 @@ std::string PathInFolder(const std::string& folder, const std::string& name);
 // `found` tells an empty extension ("name.") from none.
 std::string FileExtension(const std::string& path, bool* found = nullptr);
 
-// The temporary directory from the environment: TMP, else TEMP. With `systemDefault`, on
-// POSIX, where neither is usually set, TMPDIR and then /tmp follow. Empty when none is set.
-std::string TempDirectoryFromEnvironment(bool systemDefault);
+// Where the temporary directory is looked for: TMP, else TEMP, as the window does; or, as the
+// command line does, on POSIX, where neither is usually set, TMPDIR and then /tmp after them.
+enum class TTempLookup { TmpOrTemp, WithSystemDefault };
+// The temporary directory from the environment by `lookup`; empty when none is set.
+std::string TempDirectoryFromEnvironment(TTempLookup lookup);
 // That rule in words, for help texts.
-const char* TempDirectoryRule(bool systemDefault);
+const char* TempDirectoryRule(TTempLookup lookup);
 
 }  // namespace platform
 

@@ -113,10 +113,18 @@ class TDumpWriter final : public TOutputWriter {
   std::string File(const TFileToWrite& file) override {
     if (TKeptComparison* kept = stream_->Kept();
         kept != nullptr && file.NodeName == file.File.Name) {
-      ConfirmTextProof(*kept, data_, file.Revision, file.File, file.ProductPath);
+      ConfirmTextProof(*kept, data_, file.Revision, file.File, file.Content);
     }
     WriteFileNode(*stream_, data_, props_, file);
     return file.Place.Path;
+  }
+
+  // Moves are an update's, and an update continues no dump: nothing here is compared.
+  void BeginMoveRevision(std::int32_t number, TPackedTime time, const std::string& log) override {
+    WriteSubversionMoveRevisionRecord(*stream_, data_, number, time, log);
+  }
+  void Move(const std::string& from, const std::string& to, std::int32_t fromNumber) override {
+    WriteMoveNodes(*stream_, from, to, fromNumber);
   }
 
   void Tag(const TPlannedRevision& tag, const std::string& name) override {

@@ -61,7 +61,7 @@ void WriteNodeRecord(TDumpStream& stream, const TNodeRecord& node) {
   std::string head;
   head.reserve(128 + node.Path.size() + node.CopyFromPath.size() + block.size());
   AppendHeader(head, svnheader::kNodePath, node.Path);
-  AppendHeader(head, svnheader::kNodeKind, node.Kind);
+  if (!node.Kind.empty()) AppendHeader(head, svnheader::kNodeKind, node.Kind);
   AppendHeader(head, svnheader::kNodeAction, node.Action);
   if (node.CopyFromRev) {
     AppendHeader(head, svnheader::kNodeCopyfromRev, std::to_string(*node.CopyFromRev));

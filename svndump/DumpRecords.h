@@ -38,6 +38,7 @@ inline constexpr std::string_view kDir = "dir";
 inline constexpr std::string_view kFile = "file";
 inline constexpr std::string_view kAdd = "add";
 inline constexpr std::string_view kChange = "change";
+inline constexpr std::string_view kDelete = "delete";
 // The two folders at the top of the converted repository.
 inline constexpr std::string_view kTrunk = kTrunkFolder;
 inline constexpr std::string_view kTags = "tags";
@@ -52,6 +53,7 @@ void WriteRevisionRecord(TDumpStream& stream, std::int32_t revision,
 
 struct TNodeRecord {
   std::string_view Path{};
+  // Empty: no Node-kind header, as a deletion is written.
   std::string_view Kind{};
   std::string_view Action{};
   // Copied from that path at that revision.

@@ -51,9 +51,8 @@ bool KeptTextIsRevision(TKeptComparison& kept, const TTCFileRevisionRecord& revi
 
 void ConfirmTextProof(TKeptComparison& kept, TCallbackData& data,
                       const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
-                      const std::string& product) {
+                      platform::InputFile& content) {
   if (kept.Proof != TTextProof::Unconfirmed) return;
-  platform::InputFile content(product);
   const std::uint64_t size = content.Size();
   if (size == 0) return;
   TCrc32 crc;
@@ -61,6 +60,8 @@ void ConfirmTextProof(TKeptComparison& kept, TCallbackData& data,
   for (std::size_t got; (got = content.Read(chunk.data(), chunk.size())) > 0;) {
     crc.Update(chunk.data(), got);
   }
+  // The node's text is copied from the same open file next.
+  content.Seek(0);
   if (size == static_cast<std::uint32_t>(revision.OriginalSize) &&
       crc.Value() == static_cast<std::uint32_t>(revision.CRC)) {
     kept.Proof = TTextProof::Crc32;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/TCallbackData.h"
+#include "platform/Files.h"
 #include "svndump/KeptComparison.h"
 
 // True when the kept records at the comparison's position are the node of `revision`'s file
@@ -16,10 +17,11 @@
 bool KeptTextIsRevision(TKeptComparison& kept, const TTCFileRevisionRecord& revision,
                         const TTCFileRecord& file, const std::string& nodePath);
 
-// After a check-out of `revision` that left `product`, the file itself, while the proof is
-// unconfirmed: takes the CRC proof when its size and CRC-32 are the client's figures, and
-// checks every later kept file revision out when they are not; says which at level 1. An
+// After a check-out of `revision` that left `content`, the file itself (open, and read from its
+// start to its end and back: on Windows a second handle to it would be refused), while the
+// proof is unconfirmed: takes the CRC proof when its size and CRC-32 are the client's figures,
+// and checks every later kept file revision out when they are not; says which at level 1. An
 // empty product confirms nothing.
 void ConfirmTextProof(TKeptComparison& kept, TCallbackData& data,
                       const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
-                      const std::string& product);
+                      platform::InputFile& content);

@@ -17,6 +17,17 @@ void WriteDirectoryNode(TDumpStream& stream, const std::string& nodePath) {
   WriteNodeRecord(stream, {.Path = nodePath, .Kind = svnnode::kDir, .Action = svnnode::kAdd});
 }
 
+void WriteMoveNodes(TDumpStream& stream, const std::string& from, const std::string& to,
+                    std::int32_t fromNumber) {
+  WriteNodeRecord(stream, {.Path = to,
+                           .Kind = svnnode::kFile,
+                           .Action = svnnode::kAdd,
+                           .CopyFromRev = fromNumber,
+                           .CopyFromPath = from,
+                           .HeadersOnly = true});
+  WriteNodeRecord(stream, {.Path = from, .Action = svnnode::kDelete, .HeadersOnly = true});
+}
+
 namespace {
 
 struct TTextDigests {

@@ -14,6 +14,11 @@
 // A directory node added at `nodePath`, without properties.
 void WriteDirectoryNode(TDumpStream& stream, const std::string& nodePath);
 
+// A file moved from `from` to `to`: the new path added as a copy of the old one at revision
+// `fromNumber` (its history, text and properties kept), and the old path deleted.
+void WriteMoveNodes(TDumpStream& stream, const std::string& from, const std::string& to,
+                    std::int32_t fromNumber);
+
 // The node of one checked-out file at its place, its text copied from the file's content (and
 // summed into its CRC, unless null). An added node gets the svn:mime-type of its name. With
 // Settings.Checksums the node carries the text's MD5 and SHA-1. `props` is scratch space that

@@ -37,3 +37,13 @@ void WriteSubversionRevisionRecord(TDumpStream& stream, const TCallbackData& dat
     folders.Trunk = true;
   }
 }
+
+void WriteSubversionMoveRevisionRecord(TDumpStream& stream, const TCallbackData& data,
+                                       std::int32_t revision, TPackedTime time,
+                                       const std::string& log) {
+  LogLine(data, 1, "Writing SVN Revision " + std::to_string(revision) + " for files moved in TC");
+  TSVNPropertyRecord props;
+  props.AddProperty("svn:log", log);
+  props.AddProperty("svn:date", FormatSvnDate(time));
+  WriteRevisionRecord(stream, revision, props);
+}

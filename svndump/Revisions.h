@@ -28,6 +28,12 @@ TSVNPropertyRecord TagProperties(const TTCLabelRecord& label);
 void WriteSubversionRevisionRecord(TDumpStream& stream, const TCallbackData& data, int first,
                                    int last, std::int32_t revision, TDumpTopFolders& folders);
 
+// An update's revision of its own for files moved without a new check-in: no author, dated
+// `time`, logged `log`, with its level-1 line.
+void WriteSubversionMoveRevisionRecord(TDumpStream& stream, const TCallbackData& data,
+                                       std::int32_t revision, TPackedTime time,
+                                       const std::string& log);
+
 // The tag revision of one label under the already made-safe `tagName`, copying the trunk of
 // `copyFrom`, with the tags folder's node where it is the first tag.
 void WriteSubversionTagRecord(TDumpStream& stream, const TCallbackData& data,

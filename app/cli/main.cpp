@@ -8,6 +8,7 @@
 #include "app/ClientSession.h"
 #include "app/MappingFiles.h"
 #include "app/VarnelController.h"
+#include "app/WorkerMode.h"
 #include "app/cli/CommandLine.h"
 #include "app/cli/ConsoleView.h"
 #include "platform/Console.h"
@@ -106,7 +107,8 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
     // Where neither TMP nor TEMP is set, as on most POSIX systems, the system's default
     // temporary directory serves.
     controller.FormCreate(options.Temp ? *options.Temp
-                                       : platform::TempDirectoryFromEnvironment(true));
+                                       : platform::TempDirectoryFromEnvironment(
+                                             platform::TTempLookup::WithSystemDefault));
     if (options.Output) view.SetOutputFileName(*options.Output);
 
     for (const TRootChoice& root : options.Roots) {
@@ -138,6 +140,7 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
 int main(int argc, char** argv) {
   platform::PrepareStandardStreams();
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+  if (arguments.size() == 2 && arguments[1] == kWorkerArgument) return RunWorkerMode();
   const ParsedCommandLine parsed = ParseCommandLine(
       arguments.empty() ? arguments
                         : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
@@ -161,6 +164,10 @@ int main(int argc, char** argv) {
   }
   if (options.Roots.empty()) return UsageError("no root given: use --root ID or --browse");
   if (const std::string refusal = controller.OptionsRefusal(); !refusal.empty()) {
+    return UsageError(refusal);
+  }
+  // Read once, before anything is loaded: a rule that cannot be used is the user's to fix.
+  if (const std::string refusal = controller.ReadRules(); !refusal.empty()) {
     return UsageError(refusal);
   }
   platform::UseUtf8Console();

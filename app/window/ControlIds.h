@@ -23,6 +23,7 @@ enum ControlId : int {
   kMemo1,
   kGroupBoxOptions,  // its option controls have IDs of their own (OptionControls.h)
   kButtonListAuthors,
+  kButtonPreview,
   kCommandCopyLog = 200,  // the log pane's context menu and keys
   kCommandSelectAllLog,
 };

@@ -136,7 +136,12 @@ FormLayout ComputeLayout(int clientWidth, int clientHeight, int dpi,
   const LayoutRect inner2 = Deflate(l.Panel2, s(kBevel));
   l.RadioGroup1 = Rect(inner2.x, inner2.y, std::min(radioGroupWidth, inner2.width), inner2.height);
   const int startWidth = std::min(s(kButtonStartWidth), inner2.width - l.RadioGroup1.width);
-  l.ButtonStart = Rect(inner2.Right() - startWidth, inner2.y, startWidth, inner2.height);
+  // The preview (a dry run) below the start button, in its column.
+  const int previewHeight = std::min(s(kChangeHeight), inner2.height / 2);
+  l.ButtonStart = Rect(inner2.Right() - startWidth, inner2.y, startWidth,
+                       inner2.height - previewHeight - s(kRootButtonGap));
+  l.ButtonPreview =
+      Rect(l.ButtonStart.x, inner2.Bottom() - previewHeight, startWidth, previewHeight);
   l.Panel1 =
       Rect(l.RadioGroup1.Right(), inner2.y, l.ButtonStart.x - l.RadioGroup1.Right(), inner2.height);
 

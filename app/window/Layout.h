@@ -44,7 +44,7 @@ struct FormLayout {
   std::array<LayoutRect, 4> RadioItems;
   LayoutRect ButtonStart;
   LayoutRect GroupBoxRootID, ListBoxRootIDs, ButtonSelectRootID, ButtonRemoveRootId;
-  LayoutRect GroupBoxOptions, ButtonListAuthors;
+  LayoutRect GroupBoxOptions, ButtonListAuthors, ButtonPreview;
   std::vector<OptionLayout> Options;  // in the option table's order
   LayoutRect GroupBoxTempDir, EditTmpDir, ButtonSelectTmpDir;
   LayoutRect GroupBoxOutputFile, EditOutputFilename, ButtonSelectOutputFile;

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "app/ClientSession.h"
 #include "app/MappingFiles.h"
+#include "app/WorkerMode.h"
 #include "app/window/VarnelForm.h"
 #include "app/window/WinText.h"
 
@@ -45,9 +47,20 @@ int Run(HINSTANCE instance, int showCommand) {
   return exitCode;
 }
 
+// Started by a run of ours as its check-out worker, which is no window.
+bool StartedAsWorker() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return false;
+  const bool worker = count == 2 && ToWide(kWorkerArgument) == arguments[1];
+  LocalFree(arguments);
+  return worker;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  if (StartedAsWorker()) return RunWorkerMode();
   OleSession ole;
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;

@@ -58,7 +58,9 @@ inline constexpr std::array kOptionControls = {
     TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
     TOptionControl{"Audit file", TOptionControlKind::File, "--audit", nullptr, 160},
     TOptionControl{"State file", TOptionControlKind::File, "--state", nullptr, 160, true},
+    TOptionControl{"Rules file", TOptionControlKind::File, "--rules", nullptr, 160, true},
     TOptionControl{"Into repository", TOptionControlKind::Edit, "--into", nullptr, 160},
+    TOptionControl{"Sessions", TOptionControlKind::Edit, "--jobs", nullptr, 30},
 };
 
 // Their child-window IDs follow kFirstOptionControl in table order, three each: the control,

@@ -233,6 +233,8 @@ LRESULT TVarnelForm::OnCreate() {
   }
   buttonListAuthors_ = CreateControl(WC_BUTTONW, L"List authors...",
                                      BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, kButtonListAuthors);
+  buttonPreview_ = CreateControl(WC_BUTTONW, L"Preview", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED,
+                                 kButtonPreview);
   editTmpDir_ = CreateControl(WC_EDITW, L"EditTmpDir", ES_AUTOHSCROLL | WS_TABSTOP, kEditTmpDir,
                               WS_EX_CLIENTEDGE);
   buttonSelectTmpDir_ =
@@ -361,6 +363,7 @@ LRESULT TVarnelForm::OnCommand(int id, int code, HWND control) {
     case kButtonSelectTmpDir:     ButtonSelectTmpDirClick(); break;
     case kButtonSelectOutputFile: ButtonSelectOutputFileClick(); break;
     case kButtonListAuthors:      ButtonListAuthorsClick(); break;
+    case kButtonPreview:          ButtonPreviewClick(); break;
     case kRadioItemQuiet:         RadioGroup1Click(0); break;
     case kRadioItemNormal:        RadioGroup1Click(1); break;
     case kRadioItemDebug:         RadioGroup1Click(2); break;
@@ -457,6 +460,7 @@ void TVarnelForm::ApplyLayout() {
     }
   }
   MoveControl(positions, buttonListAuthors_, l.ButtonListAuthors);
+  MoveControl(positions, buttonPreview_, l.ButtonPreview);
   MoveControl(positions, groupBoxTempDir_, l.GroupBoxTempDir);
   MoveControl(positions, editTmpDir_, l.EditTmpDir);
   MoveControl(positions, buttonSelectTmpDir_, l.ButtonSelectTmpDir);
@@ -548,7 +552,7 @@ void TVarnelForm::AfterRun() {
   }
 }
 
-bool TVarnelForm::TakeRunOptions() {
+bool TVarnelForm::TakeOptionsAndRules(bool ask) {
   // The radio group holds the verbosity at all times; taking the options keeps it.
   std::vector<TOptionText> given = {
       {FindRunOption("--verbosity"), std::to_string(controller_.Verbosity())}};
@@ -587,6 +591,13 @@ bool TVarnelForm::TakeRunOptions() {
     ShowError(refusal);
     return false;
   }
+  // Read before the run, as the command line reads it: a rule that cannot be used is said
+  // before anything is loaded.
+  if (const std::string refusal = controller_.ReadRules(); !refusal.empty()) {
+    ShowError(refusal);
+    return false;
+  }
+  if (!ask) return true;
 
   const TStartQuestion asked = controller_.StartQuestion();
   std::string question;
@@ -618,7 +629,7 @@ bool TVarnelForm::TakeRunOptions() {
 void TVarnelForm::ActionStartConversionExecute() {
   if (!ActionStartConversionUpdate()) return;
   // A click during a run asks it to stop; the options belong to the next run.
-  if (!controller_.Running() && !TakeRunOptions()) return;
+  if (!controller_.Running() && !TakeOptionsAndRules(true)) return;
   ScopeExit afterRun([this] { AfterRun(); });
   controller_.ActionStartConversionExecute();
 }
@@ -687,6 +698,13 @@ void TVarnelForm::ButtonListAuthorsClick() {
   LogLine(controller_.Data(), 1, "Author list written to " + *fileName);
 }
 
+void TVarnelForm::ButtonPreviewClick() {
+  if (controller_.Running() || !ActionStartConversionUpdate()) return;
+  if (!TakeOptionsAndRules(false)) return;
+  ScopeExit afterRun([this] { AfterRun(); });
+  controller_.ActionPreviewExecute();
+}
+
 void TVarnelForm::RadioGroup1Click(int itemIndex) { controller_.RadioGroup1Click(itemIndex); }
 
 void TVarnelForm::UpdateActions() {
@@ -695,6 +713,7 @@ void TVarnelForm::UpdateActions() {
   EnableIfChanged(buttonStart_, ActionStartConversionUpdate() && !abortRequested);
   EnableIfChanged(buttonRemoveRootId_, ActionRemoveRootIDUpdate());
   EnableIfChanged(buttonListAuthors_, ActionStartConversionUpdate() && !controller_.Running());
+  EnableIfChanged(buttonPreview_, ActionStartConversionUpdate() && !controller_.Running());
 }
 
 // --- message pumping --------------------------------------------------------------------
@@ -782,6 +801,7 @@ void TVarnelForm::SetRunControlsEnabled(bool enabled) {
   EnableWindow(editOutputFilename_, enabled);
   EnableOptionControls(enabled);
   EnableWindow(buttonListAuthors_, enabled && ActionStartConversionUpdate());
+  EnableWindow(buttonPreview_, enabled && ActionStartConversionUpdate());
   // The run's progress shows in the caption until the run ends.
   if (!enabled) {
     captionBeforeRun_ = GetWindowTextUtf8(hwnd_);

@@ -79,6 +79,8 @@ class TVarnelForm final : public VarnelView {
   void ButtonSelectTmpDirClick();
   void ButtonSelectOutputFileClick();
   void ButtonListAuthorsClick();
+  // A dry run of the options shown into the log pane.
+  void ButtonPreviewClick();
   // The value of the option that the drop-down list of kOptionControls[option] shows.
   std::string ChosenValue(std::size_t option) const;
   void OptionChoiceChanged(std::size_t option);
@@ -90,8 +92,9 @@ class TVarnelForm final : public VarnelView {
   // A file field's "..." button: the save-file dialog, starting from the field's text.
   void OptionBrowseClick(std::size_t option);
   // The run options of the controls to the controller, which checks them and fills the
-  // run's settings; false, after saying why, when they do not make a run.
-  bool TakeRunOptions();
+  // run's settings, and the rules file read; false, after saying why, when they do not make
+  // a run. `ask`: Start's question about an existing output or state file is asked.
+  bool TakeOptionsAndRules(bool ask);
   // Run on every way out of a run started from a button.
   void AfterRun();
   void RadioGroup1Click(int itemIndex);
@@ -128,6 +131,7 @@ class TVarnelForm final : public VarnelView {
   };
   std::array<OptionWindows, kOptionControls.size()> options_{};
   HWND buttonListAuthors_ = nullptr;
+  HWND buttonPreview_ = nullptr;
   HWND groupBoxTempDir_ = nullptr;
   HWND editTmpDir_ = nullptr;
   HWND buttonSelectTmpDir_ = nullptr;

@@ -159,9 +159,10 @@ TEST(RunOptionsTest, TheHelpShowsEveryOptionInItsColumns) {
                        "                   SECONDS after the previous one (default: no limit)\n"),
             std::string::npos)
       << usage;
-  EXPECT_NE(usage.find(std::string("                   (default: ") +
-                       platform::TempDirectoryRule(true) + ")\n"),
-            std::string::npos)
+  EXPECT_NE(
+      usage.find(std::string("                   (default: ") +
+                 platform::TempDirectoryRule(platform::TTempLookup::WithSystemDefault) + ")\n"),
+      std::string::npos)
       << usage;
 }
 

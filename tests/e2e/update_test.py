@@ -514,6 +514,157 @@ def update_faults(cli, scratch):
     return problems
 
 
+def moved_history():
+    """P/src/a.c (two check-ins), P/src/b.c, P/doc/readme.txt and P/top.txt, hourly, one
+    author and comment each."""
+    start = datetime.datetime(2009, 3, 1, 9, 0, 0)
+
+    def check_in(number, hours, text):
+        return {"id": number, "name": "1.%d" % (number % 10 + 1), "author": "amy",
+                "comments": "change %d" % number,
+                "time": stamp(start + datetime.timedelta(hours=hours)), "text": text}
+    return {"folders": [{"id": 1, "parent": 0, "name": "P"},
+                        {"id": 2, "parent": 1, "name": "src"},
+                        {"id": 3, "parent": 1, "name": "doc"}],
+            "files": [{"id": 10, "parent": 2, "name": "a.c",
+                       "revisions": [check_in(100, 0, "a 1\n"), check_in(101, 3, "a 2\n")]},
+                      {"id": 11, "parent": 2, "name": "b.c", "revisions": [check_in(110, 1, "b\n")]},
+                      {"id": 12, "parent": 3, "name": "readme.txt",
+                       "revisions": [check_in(120, 2, "read me\n")]},
+                      {"id": 13, "parent": 1, "name": "top.txt",
+                       "revisions": [check_in(130, 4, "top\n")]}],
+            "labels": []}
+
+
+def moved(repo, changes, folders=(), new_files=(), check_ins=()):
+    """`repo` with files or folders moved or renamed ({id: {"parent": .., "name": ..}}), new
+    folders and files, and new check-ins (file id, text), an hour apart after the last."""
+    repo = copy.deepcopy(repo)
+    repo["folders"] += [dict(f) for f in folders]
+    repo["files"] += [dict(f, revisions=[]) for f in new_files]
+    for record in repo["folders"] + repo["files"]:
+        record.update(changes.get(record["id"], {}))
+    after = revision_times(repo)[-1]
+    for i, (file_id, text) in enumerate(check_ins):
+        f = next(f for f in repo["files"] if f["id"] == file_id)
+        f["revisions"].append({"id": 900 + i, "name": "1.%d" % (len(f["revisions"]) + 1),
+                               "author": "bob", "comments": "after the move %d" % i,
+                               "time": stamp(after + datetime.timedelta(hours=i + 1)),
+                               "text": text})
+    return repo
+
+
+def svn_head_files(repo):
+    """{path: (props, text)} of the files of trunk at HEAD."""
+    return {path: (props, text) for path, (kind, props, text) in svncheck.snapshot(repo).items()
+            if kind == "file" and path.startswith("trunk/")}
+
+
+def git_head_tree(repo):
+    return git_test.git(["rev-parse", "main^{tree}"], repo).stdout.strip()
+
+
+def convert_chain(cli, case, histories, work, fmt):
+    """The first history with a state, then an update to each next one: (problems, outputs,
+    the last update)."""
+    repository = os.path.join(work, "repository")
+    state = os.path.join(work, "state.txt")
+    outputs, done = [], None
+    for i, history in enumerate(histories):
+        outputs.append(os.path.join(work, "run-%d.%s" % (i, fmt)))
+        write_repo(case, history, repository)
+        done = run(cli, repository, case.roots, outputs[-1],
+                   ["--format", fmt, "--state", state] + (["--update"] if i else []), case)
+        if done.rc != 0:
+            return ["run %d: %s" % (i, done.describe())], outputs, done
+    return [], outputs, done
+
+
+def client_moves(cli, scratch):
+    """A file moved or renamed in the client after the first run, with and without a new
+    check-in, and a folder renamed: the update moves them (history kept in Subversion), so
+    that the files at HEAD are a full run's, and the next update finds nothing new."""
+    problems = []
+    h1 = moved_history()
+    # A space in the old path: the stream's rename must quote it.
+    renamed = moved(h1, {13: {"name": "main file.txt"}})
+    cases = [
+        # name, the histories converted one after another, the last update's moves (old, new)
+        # inside the trunk, a log of a revision without author that it writes
+        ("a file renamed without a new check-in", [h1, renamed], [("top.txt", "main file.txt")],
+         "Moved in Team Coherence: top.txt -> main file.txt"),
+        ("a file moved to a new folder, then changed",
+         [h1, moved(h1, {12: {"parent": 4}}, folders=[{"id": 4, "parent": 1, "name": "notes"}],
+                    check_ins=[(12, "read me again\n")])],
+         [("doc/readme.txt", "notes/readme.txt")], None),
+        ("a folder renamed, one of its files changed",
+         [h1, moved(h1, {2: {"name": "source"}}, check_ins=[(10, "a 3\n")])],
+         [("src/a.c", "source/a.c"), ("src/b.c", "source/b.c")],
+         "Moved in Team Coherence: src/b.c -> source/b.c"),
+        ("a file renamed and changed, a new file at its old path first",
+         [h1, moved(h1, {11: {"name": "c.c"}}, new_files=[{"id": 14, "parent": 2, "name": "b.c"}],
+                    check_ins=[(14, "new b\n"), (11, "c\n")])],
+         [("src/b.c", "src/c.c")], "Moved in Team Coherence: src/b.c -> src/c.c"),
+        ("a file moved by a second update",
+         [h1, renamed, moved(renamed, {13: {"parent": 3}})],
+         [("main file.txt", "doc/main file.txt")],
+         "Moved in Team Coherence: main file.txt -> doc/main file.txt"),
+    ]
+    for index, (name, histories, moves, log) in enumerate(cases):
+        work = os.path.join(scratch, "moves-%d" % index)
+        case = randrepo.Case(index)
+        case.roots = [1]
+        for fmt in ("svn", "git"):
+            shutil.rmtree(work, ignore_errors=True)
+            os.makedirs(work)
+            found, outputs, update = convert_chain(cli, case, histories, work, fmt)
+            more, full = full_run(cli, case, histories[-1], work, fmt)
+            if found or more:
+                problems += ["%s, %s: %s" % (name, fmt, p) for p in found + more]
+                continue
+            said = [line for line in update.lines if line.startswith("Moving ")]
+            if len(said) != len(moves):
+                problems.append("%s, %s: said %r for the moves %r" % (name, fmt, said, moves))
+            if fmt == "svn":
+                updated, whole = os.path.join(work, "svn-updated"), os.path.join(work, "svn-full")
+                load_svn(outputs, updated)
+                load_svn([full], whole)
+                got, expected = svn_head_files(updated), svn_head_files(whole)
+                if got != expected:
+                    problems.append("%s, svn: HEAD holds %s, a full run %s" % (
+                        name, sorted(got), sorted(expected)))
+                records = svncheck.read_dump_records(
+                    svncheck.run(["svnadmin", "dump", "--quiet", updated]).stdout)
+                copies = {(h.get("Node-copyfrom-path"), h.get("Node-path")) for h, _, _ in records}
+                for old, new in moves:
+                    if ("trunk/" + old, "trunk/" + new) not in copies:
+                        problems.append("%s, svn: trunk/%s is no copy of trunk/%s" % (
+                            name, new, old))
+                logs = [(p.get("svn:log"), "svn:author" in p) for h, p, _ in records
+                        if "Revision-number" in h]
+                if log is not None and (log, False) not in logs:
+                    problems.append("%s, svn: no revision without author logged %r: %r" % (
+                        name, log, logs))
+            else:
+                updated, whole = os.path.join(work, "git-updated"), os.path.join(work, "git-full")
+                refused = [load_git(streams, repo)
+                           for repo, streams in ((updated, outputs), (whole, [full]))]
+                problems += ["%s, git: %s" % (name, r) for r in refused if r]
+                if not any(refused) and git_head_tree(updated) != git_head_tree(whole):
+                    problems.append("%s, git: the tree at main is not a full run's" % name)
+                messages = git_test.git(["log", "--format=%an|%B", "main"], updated).stdout
+                if log is not None and ("(no author)|" + log + "\n").encode() not in messages:
+                    problems.append("%s, git: no commit by (no author) with %r" % (name, log))
+            again = run(cli, os.path.join(work, "repository"), case.roots,
+                        os.path.join(work, "again." + fmt),
+                        ["--format", fmt, "--state", os.path.join(work, "state.txt"),
+                         "--update"], case)
+            if again.rc != 0 or NOTHING_NEW not in again.stdout or \
+                    any(line.startswith("Moving ") for line in again.lines):
+                problems.append("%s, %s: the next update: %s" % (name, fmt, again.describe()))
+    return problems
+
+
 def with_long_tail(repo, parent, count, size):
     """`repo` with `count` check-ins of `size` bytes each after its end, in a new folder
     under `parent`: enough work that a run can be stopped halfway."""
@@ -716,7 +867,8 @@ def main():
         if problems:
             failed.append("update faults")
             print("FAIL update faults\n  " + "\n  ".join(problems))
-        for name, check in (("into", into_loop), ("concurrent updates", concurrent_updates)):
+        for name, check in (("into", into_loop), ("concurrent updates", concurrent_updates),
+                            ("client moves", client_moves)):
             problems = check(cli, scratch)
             if problems:
                 failed.append(name)

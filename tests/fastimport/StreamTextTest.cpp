@@ -71,6 +71,17 @@ TEST(QuotedPath, OnlyPathsThatNeedItAreQuoted) {
   for (const Case& c : cases) EXPECT_EQ(QuotedPath(c.given), c.expected) << c.given;
 }
 
+// The source of a rename ends at its first space unless quoted.
+TEST(QuotedPath, ASourcePathIsQuotedAlsoForASpace) {
+  const std::vector<Case> cases = {
+      {"src/main.c", "src/main.c"},
+      {"with space/x.c", "\"with space/x.c\""},
+      {"line\nbreak", "\"line\\nbreak\""},
+      {"\"lead", "\"\\\"lead\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuotedSourcePath(c.given), c.expected) << c.given;
+}
+
 TEST(GitIdentity, MappedAuthorsBecomeIdentities) {
   const std::vector<Case> cases = {
       {"Jane Doe <jane@example.com>", "Jane Doe <jane@example.com>"},

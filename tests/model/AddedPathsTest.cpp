@@ -33,6 +33,25 @@ TEST(AddedPathsTest, LooksUpIgnoringCaseAndReportsFirstPosition) {
   EXPECT_EQ(paths.IndexOf("TAGS/"), 0);
 }
 
+// A moved file's old path is deleted from the trunk: a later file there is added anew.
+TEST(AddedPathsTest, RemovedPathsAreForgottenInAnySpellingAndTheRestKeepTheirOrder) {
+  TAddedPaths paths;
+  for (const char* path : {"trunk/src/", "trunk/src/a.c", "trunk/src/B.c", "trunk/doc/"}) {
+    paths.Add(path);
+  }
+  paths.Reserve("trunk/src/b.c");
+  paths.Remove({"trunk/src/a.c", "trunk/SRC/b.c", "trunk/gone.c"});
+  EXPECT_EQ(paths.Count(), 2);
+  EXPECT_EQ(paths.IndexOf("trunk/src/"), 0);
+  EXPECT_EQ(paths.IndexOf("trunk/doc/"), 1);
+  EXPECT_EQ(paths.IndexOf("trunk/src/a.c"), -1);
+  EXPECT_EQ(paths.IndexOf("trunk/src/B.c"), -1);
+  EXPECT_TRUE(paths.IsReserved("TRUNK/src/b.c"));
+  EXPECT_FALSE(paths.IsReserved("trunk/src/a.c"));
+  paths.Add("trunk/src/a.c");
+  EXPECT_EQ(paths.IndexOf("trunk/src/a.c"), 2);
+}
+
 TEST(AddedPathsTest, ClearRecordsEmptiesTheFourListsOnly) {
   TCallbackData data;
   data.Folders.push_back(std::make_unique<TTCFolderRecord>());

@@ -1,4 +1,5 @@
 #include "model/ConversionState.h"
+#include "model/Rules.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,11 @@ TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
   data.Settings.Format = TOutputFormat::GitFastImport;
   data.Settings.MaxGapSeconds = 3600;
   data.Settings.RootFolders = true;
-  const TConversionState state = SampleState();
+  static const TRules rules = TRules::Parse("exclude bin/\nmove $/Shop/src/ -> /\n", "r.txt");
+  static const TRules otherRules = TRules::Parse("exclude bin/\nmove $/Shop/src/ -> src/\n", "o");
+  data.Rules = &rules;
+  TConversionState state = SampleState();
+  state.Rules = rules.Text();
   EXPECT_EQ(SettingsDifference(state, data), "");
   const std::pair<void (*)(TCallbackData&), std::string> cases[] = {
       {[](TCallbackData& d) { d.RootIDs = {7}; },
@@ -163,12 +168,16 @@ TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
        "it was written with --root-folders"},
       {[](TCallbackData& d) { d.Zones.Resolve("W. Europe Standard Time", TMappings::None()); },
        "it was written with --time-zone UTC, not Europe/Berlin"},
+      {[](TCallbackData& d) { d.Rules = &otherRules; },
+       "it was written with other rules: line 2 was \"move $/Shop/src/ -> /\", now "
+       "\"move $/Shop/src/ -> src/\""},
   };
   ASSERT_EQ(std::size(cases), StateSettings().size());
   for (const auto& [change, said] : cases) {
     TCallbackData other;
     other.RootIDs = data.RootIDs;
     other.Settings = data.Settings;
+    other.Rules = data.Rules;
     change(other);
     EXPECT_EQ(SettingsDifference(state, other), said);
     // What this run would record reads back as it.
@@ -177,7 +186,39 @@ TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
   }
 }
 
-// Users and extensions of converted revisions keep their mapping; new ones take the map.
+// The rules as the refusal of an update names them: the first line that differs, a line
+// that one text lacks, and rules on one side only. No rules write no line.
+TEST(ConversionStateTest, RulesThatDifferAreNamedByTheirFirstLine) {
+  const struct {
+    const char* was;
+    const char* now;
+    const char* said;
+  } cases[] = {
+      {"exclude a\n", "exclude a\n", ""},
+      {"exclude a\nexclude b\n", "exclude a\nexclude c\n",
+       "it was written with other rules: line 2 was \"exclude b\", now \"exclude c\""},
+      {"exclude a\n", "exclude a\nexclude b\n",
+       "it was written with other rules: line 2 was no line, now \"exclude b\""},
+      {"exclude a\n\texclude b", "exclude a\n",
+       "it was written with other rules: line 2 was \"\\texclude b\", now no line"},
+      {"exclude a", "exclude a\n",
+       "it was written with other rules: a line end after line 1 differs"},
+      {"", "exclude a\n", "it was written without --rules"},
+      {"exclude a\n", "", "it was written with --rules"},
+  };
+  for (const auto& c : cases) {
+    TConversionState was;
+    TConversionState now;
+    was.Rules = c.was;
+    now.Rules = c.now;
+    EXPECT_EQ(SettingsDifference(was, now), c.said) << c.was << " / " << c.now;
+    // Read back as written, tabs and line ends included; none, no line at all.
+    const std::string text = StateText(was);
+    EXPECT_EQ(ReadStateSettings(text)->Rules, was.Rules);
+    EXPECT_EQ(text.find("\nrules\t") != std::string::npos, !was.Rules.empty());
+  }
+}
+
 // The zone and the zones the author map gives are one line, left out without any, so that a
 // state of a run without zones keeps its bytes; an update with other zones is refused.
 TEST(ConversionStateTest, TheZonesAreRecordedAndAnotherIsNamed) {
@@ -226,6 +267,7 @@ TEST(ConversionStateTest, TheZonesAreRecordedAndAnotherIsNamed) {
             std::string::npos);
 }
 
+// Users and extensions of converted revisions keep their mapping; new ones take the map.
 TEST(ConversionStateTest, AMappingChangedForAConvertedUserOrExtensionIsNamed) {
   TConversionState state;
   state.Authors = {{"jdoe", "jdoe"}, {"amy", "Amy <a@x>"}};

@@ -1,4 +1,5 @@
 #include "model/Grouping.h"
+#include "model/Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,15 @@ std::vector<std::vector<std::uint32_t>> Groups(const std::vector<Entry>& entries
     data.Labels.push_back(std::make_unique<TTCLabelRecord>());
     data.Labels.back()->Timestamp = TPackedTime(time);
   }
+  // The plan that every writer follows makes the groups, not a copy of its loop.
   std::vector<std::vector<std::uint32_t>> groups;
-  TRevisionGrouping grouping(data);
-  for (std::size_t position = 0; position < entries.size();) {
-    grouping.Begin(position);
-    groups.push_back({entries[position].id});
-    std::size_t last = position;
-    while (last + 1 < entries.size() && grouping.Joins(last + 1)) {
-      groups.back().push_back(entries[++last].id);
+  const TConversionPlan plan(data);
+  for (const TPlannedRevision& planned : plan.Revisions()) {
+    if (planned.IsTag()) continue;
+    groups.emplace_back();
+    for (int i = planned.First; i <= planned.Last; ++i) {
+      groups.back().push_back(entries[static_cast<std::size_t>(i)].id);
     }
-    position = last + 1;
   }
   return groups;
 }

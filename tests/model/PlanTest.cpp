@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/StateRecords.h"
 #include "model/TrunkPaths.h"
 
 namespace {
@@ -106,6 +107,48 @@ TEST(PlanTest, GroupsTakeNumbersAndEachTagFollowsTheLastGroupOlderThanItsLabel) 
   for (const auto& c : cases) {
     EXPECT_EQ(PlanLines(c.checkIns, c.labels), c.expected) << c.what;
   }
+}
+
+// An update's moves: those of files without a new check-in in a revision of their own before
+// everything new, which later tags copy and point at; the others in the group that holds the
+// file's first new check-in.
+TEST(PlanTest, AnUpdatesMovesGoFirstOrWithTheFilesFirstNewCheckIn) {
+  TCallbackData data;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    auto record = std::make_unique<TTCFileRevisionRecord>();
+    record->ID = record->ParentID = 100 + i;
+    record->Timestamp = TPackedTime(50 + 10 * static_cast<std::int32_t>(i));
+    record->Author = "ann";
+    record->Comments = "change " + std::to_string(i);
+    data.FileRevisions.push_back(std::move(record));
+  }
+  data.Labels.push_back(std::make_unique<TTCLabelRecord>());
+  data.Labels.back()->Name = "NEW";
+  data.Labels.back()->Timestamp = TPackedTime(45);
+  TConversionState state;
+  state.LastNumber = 5;
+  state.LastGroup = 4;
+  state.Revisions = {{4, false, TPackedTime(40)}, {5, true, TPackedTime(42)}};
+  const TConversionPlan plan(data, &state,
+                             {{.FileID = 7, .From = "trunk/a.c", .To = "trunk/b.c", .Alone = true},
+                              {.FileID = 101, .From = "trunk/c.c", .To = "trunk/d/c.c"}});
+
+  const TPlannedMoveRevision& moves = plan.MoveRevision();
+  EXPECT_EQ(moves.Number, 6);
+  EXPECT_EQ(moves.Time, TPackedTime(40)) << "dated at the last converted group";
+  ASSERT_EQ(moves.Moves.size(), 1u);
+  EXPECT_EQ(moves.Moves[0].FileID, 7u);
+  EXPECT_EQ(plan.Count(), 5);
+  std::vector<std::string> lines;
+  for (const TPlannedRevision& r : plan.Revisions()) {
+    std::string line = std::to_string(r.Number) + (r.IsTag() ? " tag from " : " group ") +
+                       std::to_string(r.IsTag() ? r.CopyFrom : r.First);
+    if (r.IsTag()) line += " after " + std::to_string(r.LastGroup);
+    for (const TPlannedMove& move : r.Moves) line += " moves " + std::to_string(move.FileID);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines,
+            (Lines{"7 tag from 6 after 6", "8 group 0", "9 group 1 moves 101", "10 group 2"}));
 }
 
 TEST(TrunkPathsTest, TrunkRelativePathsAreThePathsInsideTheTree) {

@@ -43,6 +43,7 @@ constexpr int kLabelFormat = OptionLabelId(OptionControlIndex("--format"));
 constexpr int kCheckChecksums = OptionControlIdOf("--checksums");
 constexpr int kEditState = OptionControlIdOf("--state");
 constexpr int kButtonState = OptionButtonId(OptionControlIndex("--state"));
+constexpr int kEditRules = OptionControlIdOf("--rules");
 
 constexpr const char* kCaption =
     "Varnel $Revision: 10 $ $Date: 2009-10-06 13:18:26 +0200 (Di, 06. Okt 2009) $";
@@ -278,7 +279,7 @@ class WindowTest : public ::testing::Test {
   // What a run disables: the roots, the output file and every option.
   static std::vector<int> RunControls() {
     std::vector<int> ids = {kButtonSelectOutputFile, kButtonSelectRootID, kListBoxRootIDs,
-                            kEditOutputFilename, kButtonListAuthors};
+                            kEditOutputFilename,     kButtonListAuthors,  kButtonPreview};
     for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
       ids.push_back(OptionControlId(i));
       if (kOptionControls[i].Kind == TOptionControlKind::File) ids.push_back(OptionButtonId(i));
@@ -328,6 +329,7 @@ TEST_F(WindowTest, OpensWithItsCaptionControlsAndDesignSize) {
       {kLabelFormat, "Format:"},
       {kListFormat, "Subversion dump"},
       {kButtonListAuthors, "List authors..."},
+      {kButtonPreview, "Preview"},
   };
   for (const auto& [id, caption] : captions) EXPECT_EQ(Text(id), caption) << id;
   EXPECT_EQ(SendMessageW(Item(kCheckRootFolders), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -554,7 +556,8 @@ TEST_F(WindowTest, ASecondClickWhileWritingAbortsAfterTheCurrentRevision) {
   Pump();
   const std::vector<std::string> lines = LogLines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Conversion finished successfully");
+  // An aborted run says how it ended, never that it finished.
+  EXPECT_EQ(lines[lines.size() - 2].rfind("Wrote ", 0), 0u) << lines[lines.size() - 2];
   EXPECT_EQ(lines.back(), "Conversion aborted");
   const int written = CountLinesStartingWith("Writing SVN Revision ");
   EXPECT_GE(written, 1);
@@ -904,6 +907,40 @@ TEST_F(WindowTest, MaxGapAndFolderPerRootWriteTheCommandLinesDump) {
               0u);
     EXPECT_TRUE(dump == testing_support::ReadFile(cliOutput));
   }
+}
+
+// Preview is the dry run of the options shown, rules file included: the plan in the log pane,
+// nothing written; a rules file that cannot be used is said before anything runs.
+TEST_F(WindowTest, PreviewSaysThePlanOfTheRulesAndWritesNothing) {
+  OpenForm();
+  AddRoot("1");
+  AddRoot("2");
+  SetOutputFile(OutputFile());
+  const std::string rules = testing_support::Join(scratch_.Path(), "rules.txt");
+  testing_support::WriteFile(rules, "# b out\nexclude b.txt\n");
+  SetWindowTextUtf8(Item(kEditRules), rules);
+  Click(kButtonPreview);
+  Pump();
+  EXPECT_EQ(CountLinesStartingWith("Dry run: the plan holds 4 revisions and 0 tags of 4 file "
+                                   "revisions with 8 bytes of content as the client reports it; "
+                                   "the rules leave out 1 file revisions (rule 2: 1) and 0 labels"),
+            1);
+  EXPECT_EQ(LogLines().back(), "Dry run finished: the plan is above");
+  EXPECT_EQ(CountLinesStartingWith("Writing SVN Revision "), 0);
+  EXPECT_FALSE(platform::FileExists(OutputFile()));
+  EXPECT_TRUE(boxes_.texts.empty());
+  ExpectIdleControls();
+
+  testing_support::WriteFile(rules, "exclude b.txt\nleave out *.obj\n");
+  Click(kButtonPreview);
+  Pump();
+  ASSERT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_EQ(boxes_.texts[0], rules +
+                                 ":2: unknown rule \"leave\" (the rules are exclude, include, "
+                                 "move, exclude-label, include-label and lfs)");
+  boxes_.texts.clear();
+  EXPECT_EQ(LogLines().back(), "Dry run finished: the plan is above");  // no run cleared it
+  ExpectIdleControls();
 }
 
 TEST_F(WindowTest, ListAuthorsWritesTheAuthorMapBesideTheOutputFile) {
