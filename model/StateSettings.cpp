@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 
 #include "model/QuotedText.h"
 #include "model/Rules.h"
