@@ -267,6 +267,13 @@ def main():
                 problems.append("the refused dump was changed")
         check("a resume in another zone is refused, naming the dates", problems, ran)
 
+        # The preview names the instants the run would write.
+        ran = cli.run(repo, [1], temp=temp, verbosity=2,
+                      extra=("--dry-run", "--time-zone", BERLIN))
+        problems = [] if ran.rc == 0 and any(l.startswith("Revision 1 2009-01-15 11:00:00 UTC ann")
+                                             for l in ran.lines) else ["no zoned revision line"]
+        check("--dry-run shows the instants in UTC", problems, ran)
+
     if failures:
         print("%d failed: %s" % (len(failures), ", ".join(failures)))
         return 1
