@@ -235,6 +235,19 @@ const std::array kOptions = {
                     V v) { o.Settings.MaxGapSeconds = static_cast<std::int32_t>(v.Number); },
     },
     TOptionInfo{
+        .Name = "--time-zone",
+        .Kind = TOptionKind::Text,
+        .ValueName = "ZONE",
+        .Requirement = "a time zone name",
+        .DefaultText = "UTC",
+        .Help = "the zone whose local times the client's are: an IANA name\n"
+                "(Europe/Berlin), a Windows name (W. Europe Standard Time),\n"
+                "local (this machine's) or UTC, the digits as stored\n"
+                "(default: {default})",
+        // "UTC" in any letter case is the default itself: the run stays as without the option.
+        .Store = [](TRunOptions& o, V v) { o.Settings.TimeZone = v.Text; },
+    },
+    TOptionInfo{
         .Name = "--root-folders",
         .Help = "put each root's contents under trunk/<root's name>/",
         .Store = [](TRunOptions& o, V) { o.Settings.RootFolders = true; },

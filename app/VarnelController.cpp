@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/RunLock.h"
+#include "platform/Text.h"
 #include "svndump/Revisions.h"
 #include "tcclient/TCIntf.h"
 
@@ -149,6 +150,11 @@ std::optional<TOptionText> VarnelController::TakeRunOptions(const std::vector<TO
   return std::nullopt;
 }
 
+std::string VarnelController::ZonesRefusal() const {
+  TRunZones zones;
+  return zones.Resolve(options_.Settings.TimeZone, *data_.Mappings);
+}
+
 std::string VarnelController::OptionsRefusal() const {
   if (std::string refusal = RefusedCombination(taken_); !refusal.empty()) return refusal;
   if (options_.Settings.Format == TOutputFormat::GitFastImport && options_.Settings.UsesLfs() &&
@@ -164,6 +170,7 @@ std::string VarnelController::OptionsRefusal() const {
       return e.what();
     }
   }
+  if (std::string refusal = ZonesRefusal(); !refusal.empty()) return refusal;
   std::vector<TRunFile> files;
   // Standard output is no file that another could be.
   if (!options_.Settings.StandardOutput) {
@@ -401,6 +408,20 @@ bool VarnelController::SaveState(const TConversionState& state) {
   }
 }
 
+void VarnelController::LogZones() {
+  const TTimeZone& zone = data_.Zones.Run();
+  if (!zone.IsUtc()) {
+    const bool local = platform::UpperCase(data_.Settings.TimeZone) == "LOCAL";
+    LogLine(data_, 1,
+            "Client times are local times of " + zone.Name() +
+                (local ? " (this machine's zone)" : "") + ", by the rules of tzdata " +
+                std::string(TzdataVersion()));
+  }
+  for (const auto& [user, name] : data_.Zones.AuthorZoneNames()) {
+    LogLine(data_, 1, "The times of " + user + " are local times of " + name + " (authormap.txt)");
+  }
+}
+
 void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListWriter* write) {
   const auto started = std::chrono::steady_clock::now();
   data_.Counts = TRunCounts();
@@ -429,6 +450,16 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
     LogLine(data_, 1,
             "Currently Active View: " + views_[static_cast<std::size_t>(currentViewIndex_)]);
   }
+
+  // Checked with the options already; the author map is read again by nobody since.
+  if (const std::string refusal = data_.Zones.Resolve(data_.Settings.TimeZone, *data_.Mappings);
+      !refusal.empty()) {
+    LogLine(data_, 0, refusal);
+    outcome_ = TRunOutcome::LoadingFailed;
+    LogLine(data_, 0, OutcomeText(outcome_));
+    return;
+  }
+  LogZones();
 
   // Taken only now: the edit box is disabled during the run, so this is what the user saw
   // when starting.

@@ -90,6 +90,10 @@ class VarnelController {
   // to first); empty when they can. Nothing is touched. The output is --output, else the
   // view's file, else the default one in --temp or the environment's temporary directory.
   std::string OptionsRefusal() const;
+  // Why --time-zone or a zone of the author map is not known, in the time-zone table's words;
+  // empty when every zone is found. Part of OptionsRefusal; asked again once the mapping
+  // files are read.
+  std::string ZonesRefusal() const;
   // The question Start asks about the options taken and the output file. An existing state
   // file asks only about the update: an update writes only what is new, and a run anew
   // rewrites the state, so neither continues a stopped dump.
@@ -138,6 +142,8 @@ class VarnelController {
   bool ReadUpdateState(std::optional<TStateFileReading>& reading);
   bool StartUpdate(TStateFileReading& reading, TConversionState& state);
   void RefuseUpdate(const std::string& difference);
+  // Says at level 1 which zones the client's times are read in, where any is not UTC.
+  void LogZones();
   // Replaces the state file after a finished run; false after the level-0 line.
   bool SaveState(const TConversionState& state);
   // Locks the state file, if any, for the run; false after the level-0 line when another run

@@ -5,6 +5,7 @@
 #include "fastimport/MetaFiles.h"
 #include "fastimport/StreamCommands.h"
 #include "fastimport/StreamText.h"
+#include "model/ClientTimes.h"
 #include "model/ConversionRun.h"
 #include "model/ConversionState.h"
 #include "model/Crc32.h"
@@ -57,7 +58,7 @@ class TGitWriter final : public TOutputWriter {
     const TTCFileRevisionRecord& head = *data_.FileRevisions[static_cast<std::size_t>(group.First)];
     const std::string identity =
         GitIdentity(NormalizeLogText(AuthorForUser(*data_.Mappings, head.Author))) + " " +
-        GitTime(head.Timestamp);
+        GitTime(InstantOf(head));
     WriteCommitHeader(*out_, kGitBranch, group.Number, identity,
                       GitMessage(NormalizeLogText(head.Comments)), parent_);
     // The stream's own commits follow one another.
@@ -127,12 +128,12 @@ class TGitWriter final : public TOutputWriter {
             "Writing tag " + name + " (revision " + std::to_string(tag.Number) +
                 ") from TC Label " + label.Name);
     // Such a label has no commit of its own time: it points where the dump's tag copies from.
-    if (continued_ == nullptr && label.Timestamp < data_.FileRevisions.front()->Timestamp) {
+    if (continued_ == nullptr && TimeKey(label) < TimeKey(*data_.FileRevisions.front())) {
       LogLine(data_, 1,
               "Label " + label.Name +
                   " is older than every check-in; its tag points at the first commit");
     }
-    WriteTag(*out_, name, tag.LastGroup, tagger_ + " " + GitTime(label.Timestamp),
+    WriteTag(*out_, name, tag.LastGroup, tagger_ + " " + GitTime(InstantOf(label)),
              GitMessage(NormalizeLogText(label.Comments)));
   }
 

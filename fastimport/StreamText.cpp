@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/RevisionText.h"
+#include "model/ZonedTimeText.h"
 #include "platform/Process.h"
 
 std::string GitRefName(const std::string& name) {
@@ -133,4 +134,8 @@ std::string GitMessage(const std::string& log) {
 
 std::string GitTime(TPackedTime timestamp) {
   return std::to_string(timestamp.EpochSeconds()) + " +0000";
+}
+
+std::string GitTime(const TZonedTime& instant) {
+  return std::to_string(instant.UtcSeconds) + " " + FormatUtcOffset(instant.OffsetSeconds);
 }

@@ -7,6 +7,7 @@
 
 #include "model/Names.h"
 #include "model/PackedTime.h"
+#include "model/TimeZone.h"
 
 // `name` made a valid last part of a ref name (git check-ref-format): control characters,
 // space, "~", "^", ":", "?", "*", "[", "\" and "/" become "_"; so do the second "." of "..",
@@ -54,3 +55,5 @@ std::string GitMessage(const std::string& log);
 
 // "<seconds> +0000": the instant of a packed client time in UTC.
 std::string GitTime(TPackedTime timestamp);
+// "<seconds> +0200": an instant and its zone's offset then.
+std::string GitTime(const TZonedTime& instant);

@@ -5,12 +5,17 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "model/ClientTimes.h"
 #include "model/Ordering.h"
 #include "platform/Files.h"
 
 const char kAuditHeader[] =
     "Kind\tID\tRevision ID\tName\tTC path\tAuthor\tTime\tOutput path or tag\tHeld in\tCopies\t"
     "Reported size\tReported CRC\tChecked-out size\tChecked-out CRC\tOutcome\n";
+// With zones, the instant in UTC stands beside the client's own time.
+const char kZonedAuditHeader[] =
+    "Kind\tID\tRevision ID\tName\tTC path\tAuthor\tTime\tUTC\tOutput path or tag\tHeld in\t"
+    "Copies\tReported size\tReported CRC\tChecked-out size\tChecked-out CRC\tOutcome\n";
 
 namespace {
 
@@ -123,8 +128,9 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& 
       .Text(revision.Name)
       .Text(paths.Of(revision.ParentID))
       .Text(revision.Author)
-      .Plain(revision.Timestamp.Text())
-      .Text(r.OutputPath);
+      .Plain(revision.Timestamp.Text());
+  if (data.Zones.Any()) row.Plain(UtcTextOf(revision));
+  row.Text(r.OutputPath);
   if (held) {
     row.Number(r.Holder);
   } else {
@@ -188,6 +194,7 @@ void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelR
       .Text(label.Name)
       .Empty(2)
       .Plain(label.Timestamp.Text());
+  if (data.Zones.Any()) row.Plain(UtcTextOf(label));
   if (tag) {
     row.Text(tag->TagName);
   } else {
@@ -214,7 +221,7 @@ std::string WriteAuditFile(const TCallbackData& data, const std::string& path) {
   const std::string temporary = path + ".tmp";
   try {
     platform::OutputFile file(temporary);
-    std::string text = kAuditHeader;
+    std::string text = data.Zones.Any() ? kZonedAuditHeader : kAuditHeader;
     if (ChoosesForms(data.Settings)) text.insert(text.size() - 1, kStoredColumns);
     // Written in pieces: a history of many revisions would otherwise be held whole.
     const auto flushIfLarge = [&] {

@@ -5,13 +5,23 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "model/ZonedTimeText.h"
 #include "platform/Text.h"
 
 namespace {
 
-std::string Figures(std::int64_t revisions, TPackedTime first, TPackedTime last) {
+// "yyyy-mm-dd hh:mm:ss UTC" of an instant.
+std::string UtcText(std::int64_t utcSeconds) {
+  std::string text = FormatSvnInstant(utcSeconds);
+  text[10] = ' ';
+  text.resize(text.size() - 3);
+  return text + " UTC";
+}
+
+std::string Figures(std::int64_t revisions, const TAuthorEntry& span) {
   return std::to_string(revisions) + " file revision" + (revisions == 1 ? "" : "s") + ", " +
-         first.Text() + " to " + last.Text();
+         (span.Zoned ? UtcText(span.FirstUtc) + " to " + UtcText(span.LastUtc)
+                     : span.First.Text() + " to " + span.Last.Text());
 }
 
 // A name as a log line shows it, line breaks and NULs spelled out.
@@ -41,11 +51,16 @@ std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data) {
     if (added) {
       entry.User = revision->Author;
       entry.Mapped = AuthorForUser(*data.Mappings, revision->Author);
+      entry.Zone = AuthorZoneForUser(*data.Mappings, revision->Author);
       entry.First = entry.Last = revision->Timestamp;
+      entry.Zoned = revision->Zoned;
+      entry.FirstUtc = entry.LastUtc = revision->Instant.UtcSeconds;
     }
     ++entry.FileRevisions;
     entry.First = std::min(entry.First, revision->Timestamp);
     entry.Last = std::max(entry.Last, revision->Timestamp);
+    entry.FirstUtc = std::min(entry.FirstUtc, revision->Instant.UtcSeconds);
+    entry.LastUtc = std::max(entry.LastUtc, revision->Instant.UtcSeconds);
   }
   std::vector<TAuthorEntry> authors;
   authors.reserve(byUser.size());
@@ -64,7 +79,9 @@ std::string AuthorMapText(const std::vector<TAuthorEntry>& authors) {
     if (!MapLineCanName(entry.User) || !listed.insert(platform::UpperCase(entry.User)).second) {
       continue;
     }
-    text += entry.User + "=" + entry.Mapped + "\n";
+    text += entry.User + "=" + entry.Mapped;
+    if (!entry.Zone.empty()) text += kAuthorZoneSeparator + entry.Zone;
+    text += "\n";
   }
   return text;
 }
@@ -101,19 +118,20 @@ std::vector<std::string> AuthorMapNotes(const std::vector<TAuthorEntry>& authors
 
 std::vector<std::string> AuthorSummaryLines(const std::vector<TAuthorEntry>& authors) {
   std::int64_t total = 0;
-  TPackedTime first;
-  TPackedTime last;
+  TAuthorEntry all;
   for (const TAuthorEntry& entry : authors) {
-    if (total == 0 || entry.First < first) first = entry.First;
-    if (total == 0 || entry.Last > last) last = entry.Last;
+    if (total == 0 || entry.First < all.First) all.First = entry.First;
+    if (total == 0 || entry.Last > all.Last) all.Last = entry.Last;
+    if (total == 0 || entry.FirstUtc < all.FirstUtc) all.FirstUtc = entry.FirstUtc;
+    if (total == 0 || entry.LastUtc > all.LastUtc) all.LastUtc = entry.LastUtc;
+    all.Zoned = entry.Zoned;
     total += entry.FileRevisions;
   }
   std::vector<std::string> lines;
   lines.push_back(std::to_string(authors.size()) + " user" + (authors.size() == 1 ? "" : "s") +
-                  (total == 0 ? ", no file revisions" : ", " + Figures(total, first, last)));
+                  (total == 0 ? ", no file revisions" : ", " + Figures(total, all)));
   for (const TAuthorEntry& entry : authors) {
-    lines.push_back("  " + entry.User + ": " +
-                    Figures(entry.FileRevisions, entry.First, entry.Last));
+    lines.push_back("  " + entry.User + ": " + Figures(entry.FileRevisions, entry));
   }
   return lines;
 }

@@ -13,9 +13,14 @@
 struct TAuthorEntry {
   std::string User;
   std::string Mapped;  // the current mapping, or the user name itself
+  std::string Zone;    // the zone the user's line gives, as written; "" for none
   std::int64_t FileRevisions = 0;
   TPackedTime First;  // the user's oldest and newest file revision
   TPackedTime Last;
+  // With zones: those two by their instants, whose UTC the summary shows.
+  bool Zoned = false;
+  std::int64_t FirstUtc = 0;
+  std::int64_t LastUtc = 0;
 };
 
 // One entry per user of FileRevisions, sorted by user name (bytewise).
@@ -25,7 +30,8 @@ std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data);
 // line at a line break, and a NUL ends the whole text.
 bool MapLineCanName(const std::string& user);
 
-// "user=mapped\n" per entry: the author map's own form, which reads back as the same mapping.
+// "user=mapped\n" per entry, "user=mapped\tZone\n" where the user's line gives a zone: the
+// author map's own form, which reads back as the same mapping.
 // Users that no line can name are left out; users that the map takes for one (their names
 // equal but for letter case) are listed once, under the first of them.
 std::string AuthorMapText(const std::vector<TAuthorEntry>& authors);

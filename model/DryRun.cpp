@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "model/ClientTimes.h"
 #include "model/ConversionState.h"
 #include "model/Mappings.h"
 #include "model/Ordering.h"
@@ -66,7 +67,11 @@ void DryRunConversion(TCallbackData& data, const TConversionState* continued) {
     const int count = planned.Last - planned.First + 1;
     fileRevisions += count;
     LogLineWith(data, 2, [&] {
-      return "Revision " + std::to_string(planned.Number) + " " + head.Timestamp.Text() + " " +
+      // Once zoned, the instant the output carries, in UTC.
+      const std::string when = head.Zoned && head.Timestamp.IsCalendarTime()
+                                   ? UtcTextOf(head) + " UTC"
+                                   : head.Timestamp.Text();
+      return "Revision " + std::to_string(planned.Number) + " " + when + " " +
              AuthorForUser(*data.Mappings, head.Author) + ", " + std::to_string(count) +
              " file revisions: " + FirstLine(head.Comments);
     });

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "model/ClientTimes.h"
+
 TRevisionGrouping::TRevisionGrouping(const TCallbackData& data) : data_(data) {
   labelTimes_.reserve(data.Labels.size());
-  for (const auto& label : data.Labels) labelTimes_.push_back(label->Timestamp);
+  for (const auto& label : data.Labels) labelTimes_.push_back(TimeKey(*label));
   std::sort(labelTimes_.begin(), labelTimes_.end());
 }
 
@@ -43,8 +45,8 @@ bool TRevisionGrouping::HoldsAnotherRevisionOfItsFile(
 // from both sides of a label's time: previous <= label < candidate.
 bool TRevisionGrouping::LabelBetween(const TTCFileRevisionRecord& previous,
                                      const TTCFileRevisionRecord& candidate) const {
-  const auto label = std::lower_bound(labelTimes_.begin(), labelTimes_.end(), previous.Timestamp);
-  return label != labelTimes_.end() && *label < candidate.Timestamp;
+  const auto label = std::lower_bound(labelTimes_.begin(), labelTimes_.end(), TimeKey(previous));
+  return label != labelTimes_.end() && *label < TimeKey(candidate);
 }
 
 // With a time limit, a check-in more than that long after the previous one begins a revision
@@ -52,7 +54,7 @@ bool TRevisionGrouping::LabelBetween(const TTCFileRevisionRecord& previous,
 bool TRevisionGrouping::BeyondMaxGap(const TTCFileRevisionRecord& previous,
                                      const TTCFileRevisionRecord& candidate) const {
   const std::int32_t maxGap = data_.Settings.MaxGapSeconds;
-  return maxGap > 0 && candidate.Timestamp.Seconds() - previous.Timestamp.Seconds() > maxGap;
+  return maxGap > 0 && SecondsBetween(previous, candidate) > maxGap;
 }
 
 void TRevisionGrouping::Add(const TTCFileRevisionRecord& member) {

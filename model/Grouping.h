@@ -36,6 +36,6 @@ class TRevisionGrouping {
   std::size_t first_ = 0;
   // File ID to the revision ID the group holds of it.
   std::unordered_map<std::uint32_t, std::uint32_t> revisionOfFile_;
-  // The labels' times, ascending.
-  std::vector<TPackedTime> labelTimes_;
+  // The labels' times (TimeKey), ascending.
+  std::vector<std::int64_t> labelTimes_;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "model/ClientTimes.h"
 #include "model/Ordering.h"
 #include "model/RevisionDates.h"
 #include "model/RuleSelection.h"
@@ -122,6 +123,8 @@ bool LoadTCData(TCallbackData& data) {
     return false;
   }
   ApplyRules(data);
+  // What the rules left out needs no instant; the order by instants is of what remains.
+  ZoneClientTimes(data);
   return true;
 }
 

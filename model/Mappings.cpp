@@ -55,7 +55,23 @@ const TMappings& TMappings::None() {
 }
 
 std::string AuthorForUser(const TMappings& mappings, const std::string& userName) {
-  return mappings.Authors.Find(userName).value_or(userName);
+  std::optional<std::string> value = mappings.Authors.Find(userName);
+  if (!value) return userName;
+  const std::size_t separator = value->find(kAuthorZoneSeparator);
+  if (separator != std::string::npos) value->resize(separator);
+  return *value;
+}
+
+std::string AuthorZoneForUser(const TMappings& mappings, const std::string& userName) {
+  const std::optional<std::string> value = mappings.Authors.Find(userName);
+  if (!value) return std::string();
+  const std::size_t separator = value->find(kAuthorZoneSeparator);
+  if (separator == std::string::npos) return std::string();
+  // Blanks around the zone are no part of it: a table editor may leave them.
+  const std::string_view zone = std::string_view(*value).substr(separator + 1);
+  const std::size_t first = zone.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::string();
+  return std::string(zone.substr(first, zone.find_last_not_of(" \t") + 1 - first));
 }
 
 std::string MimeTypeForFile(const TMappings& mappings, const std::string& fileName) {

@@ -34,7 +34,14 @@ struct TMappings {
   static const TMappings& None();
 };
 
+// An author map line's value is the author, optionally followed by a tab and the time zone
+// that the user's times were taken in ("jdoe=Jane Doe <jane@example.com>\tEurope/Berlin"): no
+// author holds a tab, and a zone name never begins the value.
+inline constexpr char kAuthorZoneSeparator = '\t';
+
 // The mapped author, or the user name itself when no line names it.
 std::string AuthorForUser(const TMappings& mappings, const std::string& userName);
+// The zone that the user's line gives, as written; "" for none.
+std::string AuthorZoneForUser(const TMappings& mappings, const std::string& userName);
 // The MIME type of the file's extension, or "" when it has none or no line names it.
 std::string MimeTypeForFile(const TMappings& mappings, const std::string& fileName);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <map>
 
+#include "model/ClientTimes.h"
+
 namespace {
 
 template <typename T>
@@ -80,7 +82,7 @@ int CompareFileIDs(const TTCFileRecord& a, const TTCFileRecord& b) {
 }
 
 int CompareRevisionTimestamps(const TTCFileRevisionRecord& a, const TTCFileRevisionRecord& b) {
-  return CompareValues(a.Timestamp, b.Timestamp);
+  return CompareValues(TimeKey(a), TimeKey(b));
 }
 
 void SortFolders(std::vector<std::unique_ptr<TTCFolderRecord>>& folders) {

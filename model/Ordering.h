@@ -7,7 +7,8 @@
 
 #include "model/Records.h"
 
-// -1, 0 or 1. IDs compare as unsigned 32-bit numbers, timestamps by time.
+// -1, 0 or 1. IDs compare as unsigned 32-bit numbers, timestamps by time (their instants once
+// read in a zone: ClientTimes.h).
 int CompareFolderIDs(const TTCFolderRecord& a, const TTCFolderRecord& b);
 int CompareFileIDs(const TTCFileRecord& a, const TTCFileRecord& b);
 int CompareRevisionTimestamps(const TTCFileRevisionRecord& a, const TTCFileRevisionRecord& b);

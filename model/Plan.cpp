@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "model/ClientTimes.h"
 #include "model/ConversionState.h"
 #include "model/Grouping.h"
 #include "model/Names.h"
@@ -19,19 +20,18 @@ class TLabelQueue {
     for (const auto& label : data.Labels) {
       if (!label->Written) labels_.push_back(label.get());
     }
-    std::stable_sort(labels_.begin(), labels_.end(),
-                     [](const TTCLabelRecord* a, const TTCLabelRecord* b) {
-                       return a->Timestamp < b->Timestamp;
-                     });
+    std::stable_sort(
+        labels_.begin(), labels_.end(),
+        [](const TTCLabelRecord* a, const TTCLabelRecord* b) { return TimeKey(*a) < TimeKey(*b); });
     taken_.assign(labels_.size(), false);
   }
 
   // The labels not handed out yet that are older than `time`, oldest first. Group times need not
   // ascend (hand-made records), so those before the first untaken one may still wait.
-  std::vector<TTCLabelRecord*> TakeOlderThan(TPackedTime time) {
+  std::vector<TTCLabelRecord*> TakeOlderThan(std::int64_t time) {
     std::vector<TTCLabelRecord*> due;
     for (std::size_t i = first_; i < labels_.size(); ++i) {
-      if (labels_[i]->Timestamp >= time) break;
+      if (TimeKey(*labels_[i]) >= time) break;
       if (!taken_[i]) Take(i, due);
     }
     return due;
@@ -110,7 +110,7 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
     while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
     if (lastGroup > 0) {
       addTags(
-          labels.TakeOlderThan(data.FileRevisions[static_cast<std::size_t>(position)]->Timestamp));
+          labels.TakeOlderThan(TimeKey(*data.FileRevisions[static_cast<std::size_t>(position)])));
     }
     TPlannedRevision& group = revisions_.emplace_back();
     group.Number = lastGroup = ++number;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/PackedTime.h"
+#include "model/TimeZone.h"
 
 struct TTCFolderRecord {
   std::string Name;
@@ -47,6 +48,10 @@ struct TTCFileRevisionRecord {
   std::int32_t CRC = 0;
   std::int32_t VerCount = 0;
   std::int32_t PromoCount = 0;
+  // Set once loaded when client times are read in a zone (ClientTimes.h): Timestamp's instant
+  // in its author's zone. Unset, the digits as stored are the time.
+  TZonedTime Instant;
+  bool Zoned = false;
 };
 
 struct TTCLabelRecord {
@@ -56,4 +61,7 @@ struct TTCLabelRecord {
   std::uint32_t ID = 0;
   TPackedTime Timestamp;
   bool Written = false;
+  // As a file revision's, in the run's zone.
+  TZonedTime Instant;
+  bool Zoned = false;
 };

@@ -8,6 +8,7 @@
 
 #include "model/Host.h"
 #include "model/Mappings.h"
+#include "model/RunZones.h"
 
 class TRules;
 
@@ -48,6 +49,9 @@ struct TRunSettings {
   std::string GitIgnoreFile;
 
   bool UsesLfs() const { return LfsThreshold > 0 || !LfsPatterns.empty(); }
+  // The zone whose local times the client's are (--time-zone), as given; "" for UTC: the
+  // digits as stored.
+  std::string TimeZone;
   // Load and plan only: say the plan (and write its audit), check nothing out, write no output.
   bool DryRun = false;
   // Client sessions that check out at once: the run's own and Jobs - 1 worker processes.
@@ -64,6 +68,8 @@ struct TRunContext {
   TRunSettings Settings;
   // Owned by the program's entry; never null.
   const TMappings* Mappings = &TMappings::None();
+  // The zones found for Settings.TimeZone and the author map, before the loading.
+  TRunZones Zones;
   // Which files and labels the run takes and where files go (Rules.h); owned by whoever
   // starts the run. Null: every file and label, each at its own path.
   const TRules* Rules = nullptr;

@@ -60,6 +60,10 @@ struct TConversionState {
   TOutputFormat Format = TOutputFormat::SvnDump;
   std::int32_t MaxGapSeconds = 0;
   bool RootFolders = false;
+  // The zone the client's times were read in ("UTC": as stored), and the users' own zones
+  // from the author map, by user, as the zones were found (IANA names).
+  std::string TimeZone = "UTC";
+  std::map<std::string, std::string> AuthorZones;
   // The rules file's text (TRules::Text()); "" without one.
   std::string Rules;
   // The last revision number (mark) written, and the last group's: the commit a stream

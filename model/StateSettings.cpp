@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "model/QuotedText.h"
 #include "model/Rules.h"
 #include "model/RunOutput.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -14,6 +17,36 @@ std::string IDList(const std::vector<std::uint32_t>& ids) {
   std::string text;
   for (std::uint32_t id : ids) text += (text.empty() ? "" : ", ") + std::to_string(id);
   return text.empty() ? "none" : text;
+}
+
+// The first user whose zone in the author map differs, as the refusal of an update says it.
+// Users are compared ignoring letter case, as the author map compares them.
+std::string AuthorZonesDifference(const std::map<std::string, std::string>& was,
+                                  const std::map<std::string, std::string>& now) {
+  using TFolded = std::map<std::string, std::pair<std::string, std::string>>;
+  const auto folded = [](const std::map<std::string, std::string>& zones) {
+    TFolded byUpper;
+    for (const auto& [user, zone] : zones)
+      byUpper.emplace(platform::UpperCase(user), std::pair{user, zone});
+    return byUpper;
+  };
+  const TFolded before = folded(was);
+  const TFolded after = folded(now);
+  std::set<std::string> users;
+  for (const auto& entry : before) users.insert(entry.first);
+  for (const auto& entry : after) users.insert(entry.first);
+  for (const std::string& upper : users) {
+    const auto b = before.find(upper);
+    const auto a = after.find(upper);
+    const std::string wasZone = b == before.end() ? "none" : b->second.second;
+    const std::string nowZone = a == after.end() ? "none" : a->second.second;
+    if (wasZone != nowZone) {
+      const std::string& user = b != before.end() ? b->second.first : a->second.first;
+      return "authormap.txt gave the user " + user + " the zone " + wasZone + ", not " + nowZone +
+             " (none: the zone of --time-zone)";
+    }
+  }
+  return std::string();
 }
 
 const char* FormatName(TOutputFormat format) { return FormatNames(format).Name; }
@@ -67,7 +100,7 @@ std::string TextDifference(std::string_view option, const std::string& was,
   return "it was written with " + std::string(option) + " " + shown(was) + ", not " + shown(now);
 }
 
-const std::array<TStateSetting, 10> kSettings = {{
+const std::array<TStateSetting, 11> kSettings = {{
     {"roots",
      [](const TConversionState& s, TStateLines& line) {
        for (std::uint32_t id : s.RootIDs) line.Number(id);
@@ -194,6 +227,31 @@ const std::array<TStateSetting, 10> kSettings = {{
        s.GitIgnoreFile = data.Settings.GitIgnoreFile;
      },
      [](const TConversionState& s) { return s.GitIgnoreFile.empty(); }},
+    // The zone, then each user's own as pairs of fields; no line for UTC and no users' zones,
+    // so that a state of a run without zones reads as it did.
+    {"time-zone",
+     [](const TConversionState& s, TStateLines& line) {
+       line.Text(s.TimeZone);
+       for (const auto& [user, zone] : s.AuthorZones) line.Text(user).Text(zone);
+     },
+     [](TLineReader& line, TConversionState& s) {
+       s.TimeZone = line.Text();
+       while (line.More()) {
+         std::string user = line.Text();
+         s.AuthorZones[std::move(user)] = line.Text();
+       }
+     },
+     [](const TConversionState& was, const TConversionState& now) {
+       if (was.TimeZone != now.TimeZone) {
+         return "it was written with --time-zone " + was.TimeZone + ", not " + now.TimeZone;
+       }
+       return AuthorZonesDifference(was.AuthorZones, now.AuthorZones);
+     },
+     [](const TCallbackData& data, TConversionState& s) {
+       s.TimeZone = data.Zones.Run().Name();
+       s.AuthorZones = data.Zones.AuthorZoneNames();
+     },
+     [](const TConversionState& s) { return s.TimeZone == "UTC" && s.AuthorZones.empty(); }},
 }};
 
 }  // namespace

@@ -130,3 +130,11 @@ TZonedTime TTimeZone::FromLocal(TPackedTime time) const {
 }
 
 std::string_view TzdataVersion() { return zone_table::kTzdataVersion; }
+
+std::vector<std::string_view> TimeZoneNames() {
+  std::vector<std::string_view> names;
+  names.reserve(zone_table::kZoneCount);
+  for (std::size_t i = 0; i < zone_table::kZoneCount; ++i)
+    names.emplace_back(zone_table::kZones[i].Name);
+  return names;
+}

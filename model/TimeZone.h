@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/PackedTime.h"
 
@@ -66,3 +67,5 @@ class TTimeZone {
 
 // The tzdata release that the table was made from ("2025b").
 std::string_view TzdataVersion();
+// The IANA zone and link names that Find knows, sorted bytewise.
+std::vector<std::string_view> TimeZoneNames();

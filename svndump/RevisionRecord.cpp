@@ -1,5 +1,6 @@
 #include <string>
 
+#include "model/ClientTimes.h"
 #include "model/Mappings.h"
 #include "model/RunLog.h"
 #include "svndump/DumpRecords.h"
@@ -14,7 +15,7 @@ TSVNPropertyRecord RevisionProperties(const TCallbackData& data, int first, int 
     // Subversion refuses CR in svn:author as in svn:log.
     props.AddProperty("svn:author", NormalizeLogText(AuthorForUser(*data.Mappings, head.Author)));
   }
-  props.AddProperty("svn:date", FormatSvnDate(head.Timestamp));
+  props.AddProperty("svn:date", SvnDateOf(head));
   return props;
 }
 

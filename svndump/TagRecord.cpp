@@ -1,5 +1,6 @@
 #include <string>
 
+#include "model/ClientTimes.h"
 #include "model/RunLog.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpStream.h"
@@ -9,7 +10,7 @@
 TSVNPropertyRecord TagProperties(const TTCLabelRecord& label) {
   TSVNPropertyRecord props;
   props.AddProperty("svn:log", NormalizeLogText(label.Comments));
-  props.AddProperty("svn:date", FormatSvnDate(label.Timestamp));
+  props.AddProperty("svn:date", SvnDateOf(label));
   return props;
 }
 

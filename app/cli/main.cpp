@@ -95,6 +95,10 @@ int Run(VarnelController& controller, ConsoleView& view, TMappings& mappings) {
   const TRunOptions& options = controller.Options();
   try {
     LoadMappingFiles(mappings);
+    // Refused before the loading, like every usage error.
+    if (const std::string refusal = controller.ZonesRefusal(); !refusal.empty()) {
+      return UsageError(refusal);
+    }
     // The list, the dump or the stream takes standard output; the log makes way for it.
     if (options.Settings.StandardOutput || (options.ListAuthors && !options.Output)) {
       view.LogToStandardError();

@@ -7,7 +7,11 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "model/TimeZone.h"
 
 enum class TOptionControlKind {
   Edit,    // a label (the caption and a colon) and an edit box; an empty box is the default
@@ -26,13 +30,30 @@ struct TOptionControl {
   int EditWidth = 60;  // an edit box's width at 96 DPI; the rest are as wide as their text
   // File: a later run reads the file back, so picking an existing one is no overwrite.
   bool Reread = false;
+  // Choice of a text option whose values the program knows only when it runs (Items unused):
+  // fills the values and, parallel to them, what people see, the default first.
+  void (*List)(std::vector<std::string>& values, std::vector<std::string>& items) = nullptr;
 };
+
+// "UTC (as stored)", "local" and every zone of the table, for --time-zone.
+inline void TimeZoneChoices(std::vector<std::string>& values, std::vector<std::string>& items) {
+  values = {"UTC", "local"};
+  items = {"UTC (as stored)", "local"};
+  for (std::string_view name : TimeZoneNames()) {
+    // "UTC" is the first entry already; its links say the same.
+    if (name == "UTC") continue;
+    values.emplace_back(name);
+    items.emplace_back(name);
+  }
+}
 
 inline constexpr std::array kOptionControls = {
     TOptionControl{"Format", TOptionControlKind::Choice, "--format",
                    "Subversion dump|Git fast-import"},
     TOptionControl{"Max gap (s)", TOptionControlKind::Edit, "--max-gap"},
     TOptionControl{"Folder per root", TOptionControlKind::Check, "--root-folders"},
+    TOptionControl{"Time zone", TOptionControlKind::Choice, "--time-zone", nullptr, 60, false,
+                   TimeZoneChoices},
     TOptionControl{"Verify", TOptionControlKind::Check, "--verify"},
     TOptionControl{"Checksums", TOptionControlKind::Check, "--checksums"},
     TOptionControl{"Audit file", TOptionControlKind::File, "--audit", nullptr, 160},

@@ -80,6 +80,24 @@ const TOptionInfo& OptionOf(const TOptionControl& control) {
   return *option;
 }
 
+// What a drop-down list shows, one per value of its option.
+std::vector<std::string> ChoiceItems(const TOptionControl& control) {
+  if (control.List == nullptr) return ChoiceTexts(control.Items);
+  std::vector<std::string> values;
+  std::vector<std::string> items;
+  control.List(values, items);
+  return items;
+}
+
+// The values of a drop-down list's option, in the order of its items.
+std::vector<std::string> ChoiceValues(const TOptionControl& control) {
+  if (control.List == nullptr) return ChoiceTexts(OptionOf(control).Choices);
+  std::vector<std::string> values;
+  std::vector<std::string> items;
+  control.List(values, items);
+  return values;
+}
+
 // "authors.txt" in the folder of the output file, where the dump's other files are.
 std::string DefaultAuthorListName(const std::string& outputFileName) {
   const std::size_t separator = outputFileName.find_last_of("\\/");
@@ -205,7 +223,7 @@ LRESULT TVarnelForm::OnCreate() {
                                           SS_LEFT | SS_CENTERIMAGE, OptionLabelId(i));
         options_[i].Control = CreateControl(
             WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, OptionControlId(i));
-        for (const std::string& item : ChoiceTexts(control.Items)) {
+        for (const std::string& item : ChoiceItems(control)) {
           SendMessageW(options_[i].Control, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(ToWide(item).c_str()));
         }
@@ -405,7 +423,7 @@ void TVarnelForm::MeasureTexts() {
     textWidths_.Options[i].Caption =
         width(GetWindowTextUtf8(options_[i].Label ? options_[i].Label : options_[i].Control));
     if (kOptionControls[i].Kind == TOptionControlKind::Choice) {
-      for (const std::string& item : ChoiceTexts(kOptionControls[i].Items)) {
+      for (const std::string& item : ChoiceItems(kOptionControls[i])) {
         textWidths_.Options[i].Widest = std::max(textWidths_.Options[i].Widest, width(item));
       }
     }
@@ -630,7 +648,7 @@ void TVarnelForm::ButtonSelectOutputFileClick() {
 
 std::string TVarnelForm::ChosenValue(std::size_t option) const {
   const LRESULT chosen = SendMessageW(options_[option].Control, CB_GETCURSEL, 0, 0);
-  const std::vector<std::string> values = ChoiceTexts(OptionOf(kOptionControls[option]).Choices);
+  const std::vector<std::string> values = ChoiceValues(kOptionControls[option]);
   return values.at(chosen == CB_ERR ? 0 : static_cast<std::size_t>(chosen));
 }
 

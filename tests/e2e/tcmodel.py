@@ -107,7 +107,8 @@ class MappingFile:
 
 def author_for(authormap, user):
     found = authormap.find(user)
-    return user if found is None else found
+    # A tab ends the author: the user's time zone may follow it.
+    return user if found is None else found.split("\t", 1)[0]
 
 
 def mime_type_for(mimemap, name):

@@ -193,6 +193,8 @@ TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
        "it was written with --gitattributes none, not \"C:\\x\\tattributes\""},
       {[](TCallbackData& d) { d.Settings.GitIgnoreFile = "ignore"; },
        "it was written with --gitignore none, not \"ignore\""},
+      {[](TCallbackData& d) { d.Zones.Resolve("W. Europe Standard Time", TMappings::None()); },
+       "it was written with --time-zone UTC, not Europe/Berlin"},
       {[](TCallbackData& d) { d.Rules = &otherRules; },
        "it was written with other rules: line 2 was \"move $/Shop/src/ -> /\", now "
        "\"move $/Shop/src/ -> src/\""},
@@ -242,6 +244,54 @@ TEST(ConversionStateTest, RulesThatDifferAreNamedByTheirFirstLine) {
     EXPECT_EQ(ReadStateSettings(text)->Rules, was.Rules);
     EXPECT_EQ(text.find("\nrules\t") != std::string::npos, !was.Rules.empty());
   }
+}
+
+// The zone and the zones the author map gives are one line, left out without any, so that a
+// state of a run without zones keeps its bytes; an update with other zones is refused.
+TEST(ConversionStateTest, TheZonesAreRecordedAndAnotherIsNamed) {
+  EXPECT_EQ(StateText(RunSettingsState(TCallbackData())).find("time-zone"), std::string::npos);
+
+  const auto settings = [](const char* zone, const char* authorMap) {
+    TMappings mappings;
+    mappings.Authors.LoadFromBytes(authorMap);
+    TCallbackData data;
+    EXPECT_EQ(data.Zones.Resolve(zone, mappings), "") << authorMap;
+    return RunSettingsState(data);
+  };
+  const char* const kMap = "ann=Ann <ann@example.com>\tAmerica/New_York\nbob=Bob\ncarl=c\tCET\n";
+  const TConversionState recorded = settings("Europe/Berlin", kMap);
+  const std::string text = StateText(recorded);
+  EXPECT_NE(text.find("\ntime-zone\tEurope/Berlin\tann\tAmerica/New_York\tcarl\tCET\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ReadStateSettings(text), recorded);
+
+  const struct {
+    const char* Zone;
+    const char* Map;
+    const char* Said;
+  } cases[] = {
+      {"W. Europe Standard Time", "ANN=a\tAmerica/New_York\ncarl=c\tcet\n", ""},
+      {"UTC", kMap, "it was written with --time-zone Europe/Berlin, not UTC"},
+      {"Europe/Berlin", "ann=Ann\ncarl=c\tCET\n",
+       "authormap.txt gave the user ann the zone America/New_York, not none (none: the zone of "
+       "--time-zone)"},
+      {"Europe/Berlin", "ann=a\tAmerica/New_York\ncarl=c\tCET\ndave=d\tAsia/Tokyo\n",
+       "authormap.txt gave the user dave the zone none, not Asia/Tokyo (none: the zone of "
+       "--time-zone)"},
+  };
+  for (const auto& c : cases) {
+    TConversionState now = settings(c.Zone, c.Map);
+    now.RootIDs = recorded.RootIDs;
+    EXPECT_EQ(SettingsDifference(recorded, now), c.Said) << c.Map;
+  }
+
+  // A zone the table does not know is refused, with the line's user named.
+  TMappings bad;
+  bad.Authors.LoadFromBytes("ann=Ann\tMars/Olympus\n");
+  TRunZones zones;
+  EXPECT_NE(zones.Resolve("", bad).find("the user ann a zone that is not known"),
+            std::string::npos);
 }
 
 // Users and extensions of converted revisions keep their mapping; new ones take the map.

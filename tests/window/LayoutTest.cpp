@@ -28,6 +28,14 @@ LayoutTextWidths TextWidths(int dpi, const std::array<int, 4>& items = kFittingI
   widths.RadioItems = items;
   for (const TOptionControl& option : table) {
     OptionTextWidths text{5 * static_cast<int>(std::strlen(option.Caption) + 1), 0};
+    if (option.List) {
+      std::vector<std::string> values;
+      std::vector<std::string> items;
+      option.List(values, items);
+      for (const std::string& item : items) {
+        text.Widest = std::max(text.Widest, 5 * static_cast<int>(item.size()));
+      }
+    }
     if (option.Items) {
       for (const char* item = option.Items; *item;) {
         const std::size_t length = std::strcspn(item, "|");
