@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "model/GitAttributes.h"
 #include "model/RevisionText.h"
 #include "model/ZonedTimeText.h"
 #include "platform/Process.h"
@@ -34,37 +35,6 @@ std::string GitRefName(const std::string& name) {
 
 namespace {
 
-std::string Quoted(const std::string& path) {
-  std::string quoted = "\"";
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          quoted += '\\';
-          quoted += static_cast<char>('0' + (c >> 6));
-          quoted += static_cast<char>('0' + ((c >> 3) & 7));
-          quoted += static_cast<char>('0' + (c & 7));
-        } else {
-          quoted += ch;  // bytes of UTF-8 stand as they are
-        }
-    }
-  }
-  return quoted + "\"";
-}
-
 // True where a path must be quoted: it begins with a double quote or holds a control character
 // (an LF ends the command).
 bool NeedsQuotes(const std::string& path) {
@@ -78,10 +48,12 @@ bool NeedsQuotes(const std::string& path) {
 
 }  // namespace
 
-std::string QuotedPath(const std::string& path) { return NeedsQuotes(path) ? Quoted(path) : path; }
+std::string QuotedPath(const std::string& path) {
+  return NeedsQuotes(path) ? GitQuoted(path) : path;
+}
 
 std::string QuotedSourcePath(const std::string& path) {
-  return NeedsQuotes(path) || path.find(' ') != std::string::npos ? Quoted(path) : path;
+  return NeedsQuotes(path) || path.find(' ') != std::string::npos ? GitQuoted(path) : path;
 }
 
 namespace {

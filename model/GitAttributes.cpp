@@ -11,36 +11,33 @@ bool NeedsQuotes(std::string_view pattern) {
   return false;
 }
 
-// Git's C-style quoting; bytes above 127 (UTF-8) stay as they are, which its unquoting
-// takes.
-std::string Quoted(std::string_view pattern) {
+}  // namespace
+
+std::string GitQuoted(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : pattern) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (ch) {
       case '"':
         quoted += "\\\"";
         break;
       case '\\':
         quoted += "\\\\";
         break;
-      case '\t':
-        quoted += "\\t";
-        break;
       case '\n':
         quoted += "\\n";
         break;
-      case '\r':
-        quoted += "\\r";
+      case '\t':
+        quoted += "\\t";
         break;
       default:
-        if (byte < ' ' || byte == 127) {
+        if (c < 0x20 || c == 0x7F) {
           quoted += '\\';
-          quoted += static_cast<char>('0' + (byte >> 6));
-          quoted += static_cast<char>('0' + ((byte >> 3) & 7));
-          quoted += static_cast<char>('0' + (byte & 7));
+          quoted += static_cast<char>('0' + (c >> 6));
+          quoted += static_cast<char>('0' + ((c >> 3) & 7));
+          quoted += static_cast<char>('0' + (c & 7));
         } else {
-          quoted += c;
+          quoted += ch;
         }
     }
   }
@@ -48,10 +45,8 @@ std::string Quoted(std::string_view pattern) {
   return quoted;
 }
 
-}  // namespace
-
 std::string GitAttributesLine(std::string_view pattern, std::string_view attributes) {
-  std::string line = NeedsQuotes(pattern) ? Quoted(pattern) : std::string(pattern);
+  std::string line = NeedsQuotes(pattern) ? GitQuoted(pattern) : std::string(pattern);
   line += ' ';
   line += attributes;
   line += '\n';

@@ -14,6 +14,11 @@
 
 inline constexpr std::size_t kGitAttributesLineLimit = 2048;
 
+// `text` in Git's C style, as its paths and patterns are quoted: in double quotes, with \",
+// \\, \t, \n and the other control bytes as octal escapes; bytes of UTF-8 stand as they are.
+// The one quoting of both the attributes and the fast-import stream.
+std::string GitQuoted(std::string_view text);
+
 // `pattern` (a glob, written as given, quoted where Git needs it) and its attributes.
 std::string GitAttributesLine(std::string_view pattern, std::string_view attributes);
 
