@@ -114,14 +114,10 @@ class TFilePaths {
   std::string path_;
 };
 
-void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& paths,
-                       const TTCFileRevisionRecord& revision) {
-  const TRevisionResult* result = data.Check.ResultOf(revision);
-  const TRevisionResult none;
-  const TRevisionResult& r = result ? *result : none;
-  const bool held =
-      r.Outcome != TRevisionOutcome::NotReached && r.Outcome != TRevisionOutcome::CheckOutFailed;
-  TRow row(out);
+// The columns of a file revision's row up to its time, the UTC one with zones: every row of a
+// file revision has them alike.
+void AppendRevisionColumns(TRow& row, const TCallbackData& data, TFilePaths& paths,
+                           const TTCFileRevisionRecord& revision) {
   row.Plain("file revision")
       .Number(revision.ParentID)
       .Number(revision.ID)
@@ -130,6 +126,17 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& 
       .Text(revision.Author)
       .Plain(revision.Timestamp.Text());
   if (data.Zones.Any()) row.Plain(UtcTextOf(revision));
+}
+
+void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& paths,
+                       const TTCFileRevisionRecord& revision) {
+  const TRevisionResult* result = data.Check.ResultOf(revision);
+  const TRevisionResult none;
+  const TRevisionResult& r = result ? *result : none;
+  const bool held =
+      r.Outcome != TRevisionOutcome::NotReached && r.Outcome != TRevisionOutcome::CheckOutFailed;
+  TRow row(out);
+  AppendRevisionColumns(row, data, paths, revision);
   row.Text(r.OutputPath);
   if (held) {
     row.Number(r.Holder);
@@ -158,23 +165,18 @@ void AppendRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& 
 // "left out by rule 7": a rules file's line left the row's revision or label out.
 std::string LeftOutText(int ruleLine) { return "left out by rule " + std::to_string(ruleLine); }
 
-void AppendLeftOutRevisionRow(std::string& out, TFilePaths& paths,
+void AppendLeftOutRevisionRow(std::string& out, const TCallbackData& data, TFilePaths& paths,
                               const TLeftOut<TTCFileRevisionRecord>& left) {
   const TTCFileRevisionRecord& revision = *left.Item;
   TRow row(out);
-  row.Plain("file revision")
-      .Number(revision.ParentID)
-      .Number(revision.ID)
-      .Text(revision.Name)
-      .Text(paths.Of(revision.ParentID))
-      .Text(revision.Author)
-      .Plain(revision.Timestamp.Text())
-      .Empty(3)
+  AppendRevisionColumns(row, data, paths, revision);
+  row.Empty(3)
       .Number(static_cast<std::uint32_t>(revision.OriginalSize))
       .Plain(CrcText(static_cast<std::uint32_t>(revision.CRC)))
       .Empty(2)
-      .Plain(LeftOutText(left.RuleLine))
-      .End();
+      .Plain(LeftOutText(left.RuleLine));
+  if (ChoosesForms(data.Settings)) row.Empty(2);
+  row.End();
 }
 
 void AppendLabelRow(std::string& out, const TCallbackData& data, const TTCLabelRecord& label,
@@ -240,7 +242,7 @@ std::string WriteAuditFile(const TCallbackData& data, const std::string& path) {
     }
     for (const auto& left : data.LeftOutRevisions) {
       if (!listed.insert(std::uint64_t{left.Item->ParentID} << 32 | left.Item->ID).second) continue;
-      AppendLeftOutRevisionRow(text, paths, left);
+      AppendLeftOutRevisionRow(text, data, paths, left);
       flushIfLarge();
     }
     for (const auto& label : data.Labels) {

@@ -258,6 +258,20 @@ def check_dry_run(case):
                "(rule 3: 1)" in summary[0], "the dry run's summary %s" % summary)
 
 
+def check_audit_columns(case):
+    """Every row of the audit has the header's columns, whatever options add some: the rows of
+    revisions left out by a rule once lacked the UTC column of --time-zone and the stored ones
+    of --text-eol."""
+    rules = case.rules("exclude bin/\nexclude-label nightly-*\n")
+    for number, extra in enumerate((["--time-zone", "Europe/Berlin"], ["--text-eol"],
+                                    ["--time-zone", "Europe/Berlin", "--text-eol"])):
+        audit = case.path("columns.tsv")
+        case.svn("columns-%d.svndump" % number, ["--rules", rules, "--audit", audit, *extra])
+        with open(audit, encoding="utf-8") as f:
+            widths = {len(line.rstrip("\n").split("\t")) for line in f}
+        case.check(len(widths) == 1, "with %s the audit's rows have %s columns" % (extra, widths))
+
+
 def check_update(case):
     state = case.path("ruled.state")
     first = case.rules("exclude bin/\nexclude-label nightly-*\n")
@@ -313,7 +327,7 @@ def main():
     cli_path, bin_dir = sys.argv[1], sys.argv[2]
     problems = []
     for check in (check_exclusion, check_moves, check_meeting, check_git, check_dry_run,
-                  check_update, check_refusals):
+                  check_audit_columns, check_update, check_refusals):
         with tempfile.TemporaryDirectory(prefix="varnel-rules-") as scratch:
             case = Case(e2elib.Cli(cli_path, bin_dir, scratch), scratch)
             check(case)
