@@ -256,6 +256,8 @@ LRESULT TVarnelForm::OnCreate() {
   groupBoxOutputFile_ = CreateControl(WC_BUTTONW, L"Output File", BS_GROUPBOX, kGroupBoxOutputFile);
   ApplyFont();
   ApplyLayout();
+  // What does not apply to the format shown first (Git's options with a dump) starts disabled.
+  EnableOptionControls(true);
   return 0;
 }
 

@@ -49,6 +49,10 @@ class TVarnelForm final : public VarnelView {
   void SetTempDirText(const std::string& dir) override;
   void RootsChanged() override;
 
+  // Whether kOptionControls[option] can be given with the values the drop-down lists show;
+  // one that cannot is disabled and not read back.
+  bool OptionControlApplies(std::size_t option) const;
+
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The one place where an error that leaves a handler is caught and shown.
@@ -84,9 +88,6 @@ class TVarnelForm final : public VarnelView {
   // The value of the option that the drop-down list of kOptionControls[option] shows.
   std::string ChosenValue(std::size_t option) const;
   void OptionChoiceChanged(std::size_t option);
-  // Whether kOptionControls[option] can be given with the values the drop-down lists show;
-  // one that cannot is disabled and not read back.
-  bool OptionControlApplies(std::size_t option) const;
   // Enables the option controls that apply, disables the rest; all of them during a run.
   void EnableOptionControls(bool enabled);
   // A file field's "..." button: the save-file dialog, starting from the field's text.

@@ -272,8 +272,21 @@ class WindowTest : public ::testing::Test {
   void ExpectIdleControls() {
     EXPECT_EQ(Text(kButtonStart), "Start Conversion");
     EXPECT_TRUE(Enabled(kButtonStart));
-    for (int id : RunControls()) EXPECT_TRUE(Enabled(id)) << id;
+    for (int id : RunControls()) {
+      // An option that does not apply to the format shown stays disabled (Git's with a dump).
+      const std::size_t option = OptionOfControl(id);
+      const bool applies = option == kOptionControls.size() || form_->OptionControlApplies(option);
+      EXPECT_EQ(Enabled(id), applies) << id;
+    }
     EXPECT_EQ(GetWindowTextUtf8(form_->Handle()), kCaption);
+  }
+
+  // The entry of kOptionControls whose control or button `id` is; the table's size for none.
+  static std::size_t OptionOfControl(int id) {
+    for (std::size_t i = 0; i < kOptionControls.size(); ++i) {
+      if (id == OptionControlId(i) || id == OptionButtonId(i)) return i;
+    }
+    return kOptionControls.size();
   }
 
   // What a run disables: the roots, the output file and every option.
