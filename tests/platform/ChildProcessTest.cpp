@@ -8,6 +8,7 @@
 #include "platform/BufferedOutput.h"
 #include "platform/ChildProcess.h"
 #include "platform/Process.h"
+#include "tests/platform/ChildHelperPath.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,13 +22,8 @@ using testing::HasSubstr;
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
 
-#ifdef _WIN32
-constexpr const char* kHelperFile = "varnel_child_helper.exe";
-#else
-constexpr const char* kHelperFile = "varnel_child_helper";
-#endif
-
-std::string Helper() { return testing_support::Join(testing_support::BinDir(), kHelperFile); }
+using platform_test::Helper;
+using platform_test::kHelperFile;
 
 TEST(ChildProcess, QuotesWindowsArgumentsAsTheRuntimeReadsThem) {
   const struct {

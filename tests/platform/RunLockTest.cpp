@@ -8,6 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Files.h"
 #include "platform/RunLock.h"
+#include "tests/platform/ChildHelperPath.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -16,13 +17,8 @@ using platform::FileError;
 using platform::RunLock;
 using testing_support::ScratchDir;
 
-#ifdef _WIN32
-constexpr const char* kHelperFile = "varnel_child_helper.exe";
-#else
-constexpr const char* kHelperFile = "varnel_child_helper";
-#endif
-
-std::string Helper() { return testing_support::Join(testing_support::BinDir(), kHelperFile); }
+using platform_test::Helper;
+using platform_test::kHelperFile;
 
 std::optional<std::string> LockErrorOf(const std::string& path) {
   try {
