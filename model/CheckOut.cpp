@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "platform/Worker.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"
 #include "tcclient/TCVcsUtils.h"
@@ -28,6 +29,12 @@ void LogCheckOutInfo(const TCallbackData& data, const TTCCheckOutInfo& info) {
   LogLine(data, 3, "coinfo.AssignVersionID=" + std::to_string(info.AssignVersionID));
   LogLine(data, 3, "coinfo.Overwrite=" + BooleanText(info.Overwrite));
   LogLine(data, 3, "coinfo.Lock=" + BooleanText(info.Lock));
+}
+
+// ### Without the system's reason: scripts match this line as it stands, and a check-out
+// folder that cannot be removed in the end is named at level 0 with it.
+void LogNotDeleted(const TRunContext& data, const std::string& path) {
+  LogLine(data, 2, "Failed to delete " + path);
 }
 
 }  // namespace
@@ -60,6 +67,13 @@ TCheckOutArea::TCheckOutArea(const TRunContext& data, std::string context)
 }
 
 TCheckOutArea::~TCheckOutArea() {
+  if (deleter_) {
+    try {
+      deleter_->Wait();
+    } catch (...) {
+      // What could not be deleted goes with its folder, or the folder is named below.
+    }
+  }
   for (const auto& folder : folders_) {
     try {
       folder->Remove();
@@ -79,6 +93,42 @@ TCheckOutArea::TCheckOutArea(const TRunContext& data, TCheckOutArea& main)
 }
 
 void TCheckOutArea::Empty() {
+  SayNotDeleted();
+  EmptyFolder();
+}
+
+void TCheckOutArea::DeleteBeside() {
+  if (!deleter_) deleter_ = std::make_unique<platform::Worker>();
+}
+
+bool TCheckOutArea::DeleteProduct(const std::string& path) {
+  if (deleter_) {
+    deleter_->Run([this, path] {
+      std::string error;
+      if (!platform::DeleteFileForced(path, error)) notDeleted_.push_back(path);
+    });
+    return true;
+  }
+  std::string error;
+  if (platform::DeleteFileForced(path, error)) return true;
+  LogNotDeleted(data_, path);
+  return false;
+}
+
+void TCheckOutArea::Settle() {
+  if (SayNotDeleted()) EmptyFolder();
+}
+
+bool TCheckOutArea::SayNotDeleted() {
+  if (!deleter_) return false;
+  deleter_->Wait();
+  for (const std::string& path : notDeleted_) LogNotDeleted(data_, path);
+  const bool any = !notDeleted_.empty();
+  notDeleted_.clear();
+  return any;
+}
+
+void TCheckOutArea::EmptyFolder() {
   try {
     Folder().Empty();
   } catch (const platform::FileError& e) {
@@ -87,7 +137,10 @@ void TCheckOutArea::Empty() {
   }
 }
 
-TFileCheckOut::TFileCheckOut(TCallbackData& data, TCheckOutArea& area) : data_(data), area_(area) {}
+TFileCheckOut::TFileCheckOut(TCallbackData& data, TCheckOutArea& area) : data_(data), area_(area) {
+  // What an earlier check-out left here must be gone before the folder is read again.
+  area_.Settle();
+}
 
 TFileCheckOut::~TFileCheckOut() {
   if (finished_) return;

@@ -12,7 +12,8 @@
 
 namespace platform {
 class PrivateFolder;
-}
+class Worker;
+}  // namespace platform
 struct TTCCheckOutInfo;
 struct TTakenProduct;
 
@@ -69,6 +70,15 @@ class TCheckOutArea {
   platform::PrivateFolder& Folder() { return *folders_.back(); }
   // Empties the current folder, or moves on to a fresh one (logged at level 0).
   void Empty();
+  // From now on taken products are deleted on a thread of the area's own, while the run goes
+  // on with a check-out into another area; the next check-out here waits for them (Settle).
+  void DeleteBeside();
+  // Deletes a product that the run has taken, at once or beside the run. False, after the
+  // level-2 line, when it could not be deleted at once.
+  bool DeleteProduct(const std::string& path);
+  // Waits for the deletions beside the run. One that failed is said as one at once is, and
+  // the folder is emptied, as after a check-out whose products were not all taken.
+  void Settle();
   void NoteMissingProduct() { ++counter_->missingProducts_; }
   int MissingProducts() const { return counter_->missingProducts_; }
   const std::string& Context() const { return counter_->context_; }
@@ -79,6 +89,14 @@ class TCheckOutArea {
   std::string context_;
   std::vector<std::unique_ptr<platform::PrivateFolder>> folders_;
   int missingProducts_ = 0;
+  // Said and emptied by Settle. Only the deleter's thread adds to it, and only between its
+  // jobs being queued and waited for.
+  std::vector<std::string> notDeleted_;
+  std::unique_ptr<platform::Worker> deleter_;  // last: its thread ends before the rest goes
+
+  // Waits for the deleter and says what it could not delete; true when there was any.
+  bool SayNotDeleted();
+  void EmptyFolder();
 };
 
 // The area of a run that checks out (one with file revisions), made before its output is

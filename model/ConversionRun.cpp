@@ -26,12 +26,35 @@ class TConversionRun {
  public:
   TConversionRun(TCallbackData& data, TOutputWriter& writer, const TConversionPlan& plan,
                  TCheckOutArea* area, TCheckOutPool* pool, TStoredForms& forms)
-      : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool), forms_(forms) {}
+      : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool), forms_(forms) {
+    // With one session, a check-out goes to one folder while the products taken from the
+    // other are deleted beside it: deleting costs as much as a fifth of a small check-out.
+    if (area_ != nullptr && pool_ == nullptr) {
+      spare_.emplace(data, *area_);
+      area_->DeleteBeside();
+      spare_->DeleteBeside();
+    }
+  }
 
   // The planned revisions in steps: the tags that come before a group, then the group. An
   // abort, seen at the message pump after a group, ends the output after that whole revision.
   // False when a group could not be completed.
   bool Walk() {
+    const bool walked = WalkRevisions();
+    // What could not be deleted is said before the run concludes.
+    if (area_ != nullptr) area_->Settle();
+    if (spare_) spare_->Settle();
+    return walked;
+  }
+
+  // Counts the revisions and tags whose bytes have reached the output.
+  void CountWritten() { written_.Settle(writer_.Written(), data_.Counts); }
+
+  // The name each tag took in the output, by its number.
+  const std::map<std::int32_t, std::string>& TagNames() const { return tagNames_; }
+
+ private:
+  bool WalkRevisions() {
     data_.host->SetProgressMaximum(static_cast<std::int32_t>(data_.FileRevisions.size()) - 1);
     const std::vector<TPlannedRevision>& planned = plan_.Revisions();
     std::size_t next = 0;
@@ -54,13 +77,13 @@ class TConversionRun {
     return true;
   }
 
-  // Counts the revisions and tags whose bytes have reached the output.
-  void CountWritten() { written_.Settle(writer_.Written(), data_.Counts); }
+  // The area of the next check-out done here: the two take turns when there are two.
+  TCheckOutArea& HereArea() {
+    if (!spare_) return *area_;
+    spareNext_ = !spareNext_;
+    return spareNext_ ? *spare_ : *area_;
+  }
 
-  // The name each tag took in the output, by its number.
-  const std::map<std::int32_t, std::string>& TagNames() const { return tagNames_; }
-
- private:
   // After a revision or tag has been written (or compared).
   void Done(bool tag) {
     if (writer_.Comparing()) return;
@@ -185,7 +208,8 @@ class TConversionRun {
   bool CheckOutAndTake(const TTCFileRevisionRecord& revision, const TTCFileRecord* file,
                        const std::string& dirPath, TCheckOutRecord& record,
                        const TReadyCheckOut* ready) {
-    TFileCheckOut checkOut(data_, ready ? *ready->Area : *area_);
+    TCheckOutArea& area = ready ? *ready->Area : HereArea();
+    TFileCheckOut checkOut(data_, area);
     const bool ran = ready ? checkOut.Run(revision, *file, ready->Answer)
                            : checkOut.Run(revision, *file, record);
     if (!ran) {
@@ -198,12 +222,12 @@ class TConversionRun {
     for (const TCheckedOutFile& product : checkOut.Products()) {
       LogLineWith(data_, 2, [&] { return product.Path; });
       if (product.NodeName != file->Name || !data_.Check.WantsProducts()) {
-        allTaken = Take(revision, *file, product, dirPath, nullptr) && allTaken;
+        allTaken = Take(revision, *file, product, dirPath, area, nullptr) && allTaken;
         continue;
       }
       fileItself = true;
       TTakenProduct taken;
-      allTaken = Take(revision, *file, product, dirPath, &taken) && allTaken;
+      allTaken = Take(revision, *file, product, dirPath, area, &taken) && allTaken;
       data_.Check.Taken(data_, revision, *file, taken);
     }
     if (!fileItself) data_.Check.Note(revision, TRevisionOutcome::NoFile);
@@ -248,7 +272,8 @@ class TConversionRun {
   // Writes one product at its place and deletes its file; false when it could not be deleted.
   // `taken`, unless null, learns the path written, the size and the CRC-32 of the bytes copied.
   bool Take(const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
-            const TCheckedOutFile& product, const std::string& dirPath, TTakenProduct* taken) {
+            const TCheckedOutFile& product, const std::string& dirPath, TCheckOutArea& area,
+            TTakenProduct* taken) {
     const TFileNodePlace place = Place(file, product.NodeName, dirPath);
     {
       platform::InputFile content(product.Path);
@@ -279,21 +304,16 @@ class TConversionRun {
         }
       }
     }
-    std::string error;
-    if (!platform::DeleteFileForced(product.Path, error)) {
-      // ### Without the system's reason in `error`: scripts match this line as it stands, and
-      // a check-out folder that cannot be removed in the end is named at level 0 with it.
-      LogLine(data_, 2, "Failed to delete " + product.Path);
-      return false;
-    }
-    return true;
+    return area.DeleteProduct(product.Path);
   }
 
   TCallbackData& data_;
   TOutputWriter& writer_;
   const TConversionPlan& plan_;
   TCheckOutArea* area_;
-  TCheckOutPool* pool_;  // null with one session
+  TCheckOutPool* pool_;                 // null with one session
+  std::optional<TCheckOutArea> spare_;  // beside area_, with one session
+  bool spareNext_ = true;
   TStoredForms& forms_;
   TWrittenCount written_;
   std::map<std::int32_t, std::string> tagNames_;

@@ -74,6 +74,32 @@ TEST(CheckOutArea, AFileThatCannotBeDeletedMovesTheCheckOutsToAFreshFolder) {
   EXPECT_EQ(platform::ListDirectory(temp.Path()), std::vector<std::string>());
 }
 
+// Deleted beside the run, a product that cannot be deleted is said when the area is next
+// used, as one deleted at once is said at once, and the check-outs go on in a fresh folder.
+TEST(CheckOutArea, ProductsDeletedBesideTheRunAreGoneOrSaidWhenTheAreaSettles) {
+  AreaRun run;
+  run.data.Verbosity = 2;
+  TCheckOutArea area(run.data);
+  area.DeleteBeside();
+  const std::string first = area.Folder().Path();
+  const std::string taken = testing_support::Join(first, "main.h");
+  testing_support::WriteFile(taken, "taken");
+  UndeletableFile stuck(testing_support::Join(first, "main.c"));
+  if (!stuck.Set()) GTEST_SKIP() << "this file system keeps no immutable attribute";
+  EXPECT_TRUE(area.DeleteProduct(taken));
+  EXPECT_TRUE(area.DeleteProduct(testing_support::Join(first, "main.c")));
+  area.Settle();
+  EXPECT_FALSE(platform::FileExists(taken));
+  ASSERT_EQ(run.host.lines.size(), 2u);
+  EXPECT_EQ(run.host.lines[0], "Failed to delete " + testing_support::Join(first, "main.c"));
+  EXPECT_NE(run.host.lines[1].find("; going on in a fresh check-out folder"), std::string::npos)
+      << run.host.lines[1];
+  EXPECT_NE(area.Folder().Path(), first);
+  area.Settle();  // said once
+  EXPECT_EQ(run.host.lines.size(), 2u);
+  stuck.Release();
+}
+
 // A folder left in the user's temporary directory once went without a word.
 TEST(CheckOutArea, AFolderThatCannotBeRemovedIsNamedAtLevelZero) {
   AreaRun run;
