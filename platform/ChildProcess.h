@@ -53,7 +53,7 @@ class ChildProcess {
   // "the standard input of PROGRAM" in messages; a write after the child has gone fails with
   // "cannot write to the standard input of svnadmin: the program reading it has gone away
   // (...)". Close it (BufferedOutput::Close) before Wait(), to learn whether all reached the child.
-  // Throws std::logic_error when it was taken already.
+  // Throws std::logic_error when it was taken or closed already.
   OutputFile TakeInput();
   // Closes the input if it was not taken, waits for the child to end and its output to be
   // read, and says how it ended. Once; later calls give the same.
