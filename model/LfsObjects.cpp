@@ -56,7 +56,7 @@ TLfsObjectWriter::TLfsObjectWriter(std::string dir) : dir_(std::move(dir)) {
     try {
       // Unbuffered: the content comes in large parts, and a buffer per object would cost
       // more than it saves where many objects are small.
-      output_ = std::make_unique<platform::OutputFile>(candidate, platform::OutputFile::NewOnly{});
+      output_.emplace(candidate, platform::OutputFile::NewOnly{});
       temporary_ = candidate;
       return;
     } catch (const platform::FileExistsError&) {

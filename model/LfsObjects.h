@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,7 +61,7 @@ class TLfsObjectWriter {
 
   std::string dir_;
   std::string temporary_;
-  std::unique_ptr<platform::OutputFile> output_;
+  std::optional<platform::OutputFile> output_;  // until closed
   TSha256 sum_;
   std::uint64_t size_ = 0;
   bool finished_ = false;

@@ -44,13 +44,12 @@ bool CheckDumpOutput(const TRunContext& data, const std::string& fileName) {
   return true;
 }
 
-std::unique_ptr<platform::OutputFile> OpenRunOutput(const TRunContext& data,
-                                                    const std::string& fileName) {
+platform::OutputFile OpenRunOutput(const TRunContext& data, const std::string& fileName) {
   if (data.Loader != nullptr) return data.Loader->TakeInput();
   if (data.Settings.StandardOutput) {
-    return std::make_unique<platform::OutputFile>(platform::OutputFile::StandardOutput{});
+    return platform::OutputFile(platform::OutputFile::StandardOutput{});
   }
-  return std::make_unique<platform::OutputFile>(fileName);
+  return platform::OutputFile(fileName);
 }
 
 void TWrittenCount::Settle(std::uint64_t written, TRunCounts& counts) {

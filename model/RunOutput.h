@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +30,7 @@ std::optional<TOutputFormat> FormatNamed(std::string_view name);
 bool CheckDumpOutput(const TRunContext& data, const std::string& fileName);
 
 // Creates or empties the file, or takes standard output. Throws platform::FileError.
-std::unique_ptr<platform::OutputFile> OpenRunOutput(const TRunContext& data,
-                                                    const std::string& fileName);
+platform::OutputFile OpenRunOutput(const TRunContext& data, const std::string& fileName);
 
 // The revisions and tags of a run, counted (Counts.Revisions, Counts.Tags) only once their
 // bytes have reached the output: a write that fails (a full disk) loses what the buffer held.

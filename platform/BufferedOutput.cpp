@@ -17,15 +17,14 @@ std::size_t ReadNextPart(InputFile& source, char* into, std::size_t room, std::u
   return got;
 }
 
-BufferedOutput::BufferedOutput(std::unique_ptr<OutputFile> file)
-    : file_(std::move(file)), buffer_(kBufferSize) {}
+BufferedOutput::BufferedOutput(OutputFile file) : file_(std::move(file)), buffer_(kBufferSize) {}
 
 BufferedOutput::~BufferedOutput() {
   if (closed_ || failed_) return;
   // An exception is passing through the writer: keep what was written, as far as it goes.
   try {
     Flush();
-    file_->Close();
+    file_.Close();
   } catch (...) {
   }
 }
@@ -65,7 +64,7 @@ void BufferedOutput::MakeRoom(std::size_t size) {
 
 void BufferedOutput::CutAt(std::uint64_t keepBytes) {
   try {
-    file_->CutAt(keepBytes);
+    file_.CutAt(keepBytes);
   } catch (const FileError& e) {
     failed_ = true;
     throw WriteError(e.what());
@@ -82,7 +81,7 @@ void BufferedOutput::Flush() {
 
 void BufferedOutput::WriteThrough(const void* data, std::size_t size) {
   try {
-    file_->Write(data, size);
+    file_.Write(data, size);
   } catch (const FileError& e) {
     failed_ = true;
     throw WriteError(e.what());
@@ -95,7 +94,7 @@ void BufferedOutput::Close() {
   Flush();
   closed_ = true;
   try {
-    file_->Close();
+    file_.Close();
   } catch (const FileError& e) {
     failed_ = true;
     throw WriteError(e.what());

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,7 +23,7 @@ class BufferedOutput {
  public:
   static constexpr std::size_t kBufferSize = 1 << 20;
 
-  explicit BufferedOutput(std::unique_ptr<OutputFile> file);
+  explicit BufferedOutput(OutputFile file);
   // Writes out what is buffered and closes, both quietly, unless a write has failed already;
   // call Close() to learn of failures.
   ~BufferedOutput();
@@ -53,18 +52,18 @@ class BufferedOutput {
   using Finisher = std::function<void(char* data, std::size_t size, std::uint64_t position)>;
   void SetFinisher(Finisher finish) { finish_ = std::move(finish); }
 
-  OutputFile& File() { return *file_; }
-  const std::string& Path() const { return file_->Path(); }
+  OutputFile& File() { return file_; }
+  const std::string& Path() const { return file_.Path(); }
   // Bytes written so far, buffered ones included, and how many have reached the output (not
   // those that a pipe's queue still holds).
   std::uint64_t Position() const { return written_ + used_; }
-  std::uint64_t Written() const { return written_ - file_->Queued(); }
+  std::uint64_t Written() const { return written_ - file_.Queued(); }
 
  private:
   void Flush();
   void WriteThrough(const void* data, std::size_t size);
 
-  std::unique_ptr<OutputFile> file_;
+  OutputFile file_;
   std::vector<char> buffer_;
   Finisher finish_;
   std::size_t used_ = 0;

@@ -1,6 +1,8 @@
 // What the child process services of both systems share.
 #include "platform/ChildProcess.h"
 
+#include <utility>
+
 namespace platform {
 
 std::string ChildExit::Describe() const {
@@ -62,6 +64,23 @@ std::string QuoteWindowsArgument(const std::string& argument) {
   quoted += '"';
   return quoted;
 }
+
+ParentPipes::ParentPipes(ParentPipes&& other) noexcept
+    : input_(std::exchange(other.input_, -1)),
+      output_(std::exchange(other.output_, -1)),
+      buffered_(std::exchange(other.buffered_, {})) {}
+
+ParentPipes& ParentPipes::operator=(ParentPipes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    input_ = std::exchange(other.input_, -1);
+    output_ = std::exchange(other.output_, -1);
+    buffered_ = std::exchange(other.buffered_, {});
+  }
+  return *this;
+}
+
+ParentPipes::~ParentPipes() { Release(); }
 
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& arguments) {
   ChildProcess child(program, arguments, PipeTuning{false, 0}, std::size_t{1} << 20);

@@ -53,7 +53,8 @@ class ChildProcess {
   // "the standard input of PROGRAM" in messages; a write after the child has gone fails with
   // "cannot write to the standard input of svnadmin: the program reading it has gone away
   // (...)". Close it (BufferedOutput::Close) before Wait(), to learn whether all reached the child.
-  std::unique_ptr<OutputFile> TakeInput();
+  // Throws std::logic_error when it was taken or closed already.
+  OutputFile TakeInput();
   // Closes the input if it was not taken, waits for the child to end and its output to be
   // read, and says how it ended. Once; later calls give the same.
   ChildExit Wait();
@@ -86,6 +87,9 @@ class ParentPipes {
  public:
   ParentPipes();  // throws FileError
   ~ParentPipes();
+  // Move-only; a moved-from one holds nothing: it reads no line and writes nothing.
+  ParentPipes(ParentPipes&& other) noexcept;
+  ParentPipes& operator=(ParentPipes&& other) noexcept;
   ParentPipes(const ParentPipes&) = delete;
   ParentPipes& operator=(const ParentPipes&) = delete;
 
@@ -95,6 +99,8 @@ class ParentPipes {
   bool ReadLine(std::string& line);
 
  private:
+  void Release() noexcept;
+
   std::intptr_t input_ = -1;
   std::intptr_t output_ = -1;
   std::string buffered_;  // read past the last line taken

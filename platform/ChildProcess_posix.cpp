@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -142,10 +143,10 @@ struct ChildProcess::State {
   std::string program;
   bool lines = false;
   pid_t pid = -1;
-  std::unique_ptr<OutputFile> input;
-  Descriptor answers;             // lines: the child's standard output
-  std::string buffered;           // lines: read past the last line taken
-  std::optional<Capture> output;  // kept: its standard output and error
+  std::optional<OutputFile> input;  // until taken or closed
+  Descriptor answers;               // lines: the child's standard output
+  std::string buffered;             // lines: read past the last line taken
+  std::optional<Capture> output;    // kept: its standard output and error
   std::optional<Capture> errors;
   bool waited = false;
   ChildExit exit;
@@ -164,9 +165,10 @@ struct ChildProcess::State {
 
   void CloseInput() {
     if (!input) return;
-    std::unique_ptr<OutputFile> closing = std::move(input);
+    OutputFile closing = std::move(*input);
+    input.reset();
     try {
-      closing->Close();
+      closing.Close();
     } catch (const FileError&) {
       // The child has gone; how it ended says why.
     }
@@ -270,8 +272,7 @@ void ChildProcess::State::Start(const std::vector<std::string>& arguments, const
     errors->limit = keptBytes;
     errors->Start();
   }
-  input = std::make_unique<OutputFile>(inWrite.Release(), "the standard input of " + program,
-                                       OutputFile::Pipe{}, tuning);
+  input.emplace(inWrite.Release(), "the standard input of " + program, OutputFile::Pipe{}, tuning);
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -294,7 +295,14 @@ ChildProcess::~ChildProcess() = default;
 ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
 ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
-std::unique_ptr<OutputFile> ChildProcess::TakeInput() { return std::move(state_->input); }
+OutputFile ChildProcess::TakeInput() {
+  if (!state_->input) {
+    throw std::logic_error("ChildProcess::TakeInput() after the input was taken or closed");
+  }
+  OutputFile taken = std::move(*state_->input);
+  state_->input.reset();
+  return taken;
+}
 ChildExit ChildProcess::Wait() { return state_->WaitForEnd(); }
 
 bool ChildProcess::Write(const std::string& data) {
@@ -342,16 +350,17 @@ ParentPipes::ParentPipes() {
   output_ = output;
 }
 
-ParentPipes::~ParentPipes() {
-  close(static_cast<int>(input_));
-  close(static_cast<int>(output_));
+void ParentPipes::Release() noexcept {
+  if (input_ >= 0) close(static_cast<int>(std::exchange(input_, -1)));
+  if (output_ >= 0) close(static_cast<int>(std::exchange(output_, -1)));
 }
 
 bool ParentPipes::Write(const std::string& data) {
-  return WriteAll(static_cast<int>(output_), data);
+  return output_ >= 0 && WriteAll(static_cast<int>(output_), data);
 }
 
 bool ParentPipes::ReadLine(std::string& line) {
+  if (input_ < 0) return false;
   const int fd = static_cast<int>(input_);
   return TakeLine(buffered_, line,
                   [fd](char* buffer, std::size_t size) { return ReadSome(fd, buffer, size); });

@@ -1,4 +1,5 @@
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include <io.h>
@@ -117,10 +118,10 @@ struct ChildProcess::State {
   std::string program;
   bool lines = false;
   Handle process;
-  std::unique_ptr<OutputFile> input;
-  Handle answers;                 // lines: the child's standard output
-  std::string buffered;           // lines: read past the last line taken
-  std::optional<Capture> output;  // kept: its standard output and error
+  std::optional<OutputFile> input;  // until taken or closed
+  Handle answers;                   // lines: the child's standard output
+  std::string buffered;             // lines: read past the last line taken
+  std::optional<Capture> output;    // kept: its standard output and error
   std::optional<Capture> errors;
   bool waited = false;
   ChildExit exit;
@@ -139,9 +140,10 @@ struct ChildProcess::State {
 
   void CloseInput() {
     if (!input) return;
-    std::unique_ptr<OutputFile> closing = std::move(input);
+    OutputFile closing = std::move(*input);
+    input.reset();
     try {
-      closing->Close();
+      closing.Close();
     } catch (const FileError&) {
       // The child has gone; how it ended says why.
     }
@@ -243,9 +245,8 @@ void ChildProcess::State::Start(const std::vector<std::string>& arguments, const
     errors->limit = keptBytes;
     errors->Start();
   }
-  input =
-      std::make_unique<OutputFile>(reinterpret_cast<std::intptr_t>(inWrite.Release()),
-                                   "the standard input of " + program, OutputFile::Pipe{}, tuning);
+  input.emplace(reinterpret_cast<std::intptr_t>(inWrite.Release()),
+                "the standard input of " + program, OutputFile::Pipe{}, tuning);
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -268,7 +269,14 @@ ChildProcess::~ChildProcess() = default;
 ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
 ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
-std::unique_ptr<OutputFile> ChildProcess::TakeInput() { return std::move(state_->input); }
+OutputFile ChildProcess::TakeInput() {
+  if (!state_->input) {
+    throw std::logic_error("ChildProcess::TakeInput() after the input was taken or closed");
+  }
+  OutputFile taken = std::move(*state_->input);
+  state_->input.reset();
+  return taken;
+}
 ChildExit ChildProcess::Wait() { return state_->WaitForEnd(); }
 
 bool ChildProcess::Write(const std::string& data) {
@@ -325,11 +333,17 @@ ParentPipes::ParentPipes() {
 
 // The input stays the program's standard input, which the system closes; the output is a
 // copy of our own.
-ParentPipes::~ParentPipes() { CloseHandle(AsHandle(output_)); }
+void ParentPipes::Release() noexcept {
+  input_ = -1;
+  if (output_ != -1) CloseHandle(AsHandle(std::exchange(output_, -1)));
+}
 
-bool ParentPipes::Write(const std::string& data) { return WriteAll(AsHandle(output_), data); }
+bool ParentPipes::Write(const std::string& data) {
+  return output_ != -1 && WriteAll(AsHandle(output_), data);
+}
 
 bool ParentPipes::ReadLine(std::string& line) {
+  if (input_ == -1) return false;
   const HANDLE handle = AsHandle(input_);
   return TakeLine(buffered_, line, [handle](char* buffer, std::size_t size) {
     return ReadSome(handle, buffer, size);

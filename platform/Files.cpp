@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/WriteQueue.h"
 
@@ -23,10 +24,36 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})),
+      handle_(std::exchange(other.handle_, -1)),
+      owned_(other.owned_),
+      pipe_(other.pipe_),
+      queue_(std::move(other.queue_)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    CloseQuietly();
+    path_ = std::exchange(other.path_, {});
+    handle_ = std::exchange(other.handle_, -1);
+    owned_ = other.owned_;
+    pipe_ = other.pipe_;
+    queue_ = std::move(other.queue_);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() { CloseQuietly(); }
+
 void OutputFile::StartQueue(const PipeTuning& pipe) {
   if (pipe.queueBytes == 0) return;
+  // The queue's thread writes through copies: the handle stays the same while the queue runs
+  // (it is closed only after the queue has finished), whereas this object may move.
   queue_ = std::make_unique<WriteQueue>(
-      [this](const char* data, std::size_t size) { return WriteSome(data, size); },
+      [handle = handle_, path = path_, owned = owned_, isPipe = pipe_](const char* data,
+                                                                       std::size_t size) {
+        return WriteSome(handle, path, owned, isPipe, data, size);
+      },
       pipe.queueBytes);
 }
 
@@ -35,7 +62,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
   if (queue_) return queue_->Write(data, size);
   auto bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const std::size_t written = WriteSome(bytes, size);
+    const std::size_t written = WriteSome(handle_, path_, owned_, pipe_, bytes, size);
     bytes += written;
     size -= written;
   }
@@ -62,7 +89,38 @@ void OutputFile::Close() {
 
 std::uint64_t OutputFile::Queued() const { return queue_ ? queue_->Queued() : 0; }
 
-PrivateFolder::~PrivateFolder() {
+InputFile::InputFile(InputFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})), handle_(std::exchange(other.handle_, -1)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    path_ = std::exchange(other.path_, {});
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+InputFile::~InputFile() { Release(); }
+
+PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept
+    : path_(std::exchange(other.path_, {})),
+      handle_(std::exchange(other.handle_, -1)),
+      removeTried_(std::exchange(other.removeTried_, true)) {}
+
+PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
+  if (this != &other) {
+    RemoveQuietly();
+    path_ = std::exchange(other.path_, {});
+    handle_ = std::exchange(other.handle_, -1);
+    removeTried_ = std::exchange(other.removeTried_, true);
+  }
+  return *this;
+}
+
+PrivateFolder::~PrivateFolder() { RemoveQuietly(); }
+
+void PrivateFolder::RemoveQuietly() noexcept {
   try {
     Remove();
   } catch (const FileError&) {

@@ -110,6 +110,11 @@ class OutputFile {
   struct Pipe {};
   OutputFile(std::intptr_t handle, const std::string& name, Pipe, const PipeTuning& pipe = {});
   ~OutputFile();  // closes without reporting; call Close() to learn of failures
+  // Move-only: the file goes with the handle, a pipe's queue still running, and the source is
+  // left empty (closed, with no path). Assigning closes what was held as the destructor does,
+  // without reporting, so that it cannot throw.
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -130,8 +135,12 @@ class OutputFile {
 
  private:
   void StartQueue(const PipeTuning& pipe);
-  std::size_t WriteSome(const char* data, std::size_t size);
+  // One system write to `handle`. Static, so that a pipe's queue holds what it needs and never
+  // points back at a handle that may move.
+  static std::size_t WriteSome(std::intptr_t handle, const std::string& path, bool owned, bool pipe,
+                               const char* data, std::size_t size);
   void CloseOwnHandle();  // throws FileError
+  void CloseQuietly() noexcept;
 
   std::string path_;
   std::intptr_t handle_ = -1;
@@ -151,6 +160,9 @@ class InputFile {
  public:
   explicit InputFile(const std::string& path);  // throws FileError
   ~InputFile();
+  // Move-only; the source is left empty (closed, with no path).
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -162,6 +174,8 @@ class InputFile {
   const std::string& Path() const { return path_; }
 
  private:
+  void Release() noexcept;
+
   std::string path_;
   std::intptr_t handle_ = -1;
 };
@@ -176,6 +190,10 @@ class PrivateFolder {
   // cannot be written in the ANSI code page (on Windows: neither it nor its short form).
   explicit PrivateFolder(const std::string& parent);
   ~PrivateFolder();
+  // Move-only: the folder goes with the object, and the source is left with none to remove.
+  // Assigning removes the folder held before, as the destructor does.
+  PrivateFolder(PrivateFolder&& other) noexcept;
+  PrivateFolder& operator=(PrivateFolder&& other) noexcept;
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 
@@ -194,6 +212,8 @@ class PrivateFolder {
   void Remove();
 
  private:
+  void RemoveQuietly() noexcept;
+
   std::string path_;
   std::intptr_t handle_ = -1;  // the folder, open for listing
   bool removeTried_ = false;

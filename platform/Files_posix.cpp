@@ -404,18 +404,20 @@ OutputFile::OutputFile(std::intptr_t handle, const std::string& name, Pipe, cons
   }
 }
 
-OutputFile::~OutputFile() {
+void OutputFile::CloseQuietly() noexcept {
   queue_.reset();  // what was handed over is written first, as far as it goes
   if (handle_ >= 0 && owned_) close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
-std::size_t OutputFile::WriteSome(const char* data, std::size_t size) {
-  const int fd = static_cast<int>(handle_);
+std::size_t OutputFile::WriteSome(std::intptr_t handle, const std::string& path, bool owned,
+                                  bool pipe, const char* data, std::size_t size) {
+  const int fd = static_cast<int>(handle);
   for (;;) {
-    const ssize_t written = pipe_ ? WriteToPipe(fd, data, size) : write(fd, data, size);
+    const ssize_t written = pipe ? WriteToPipe(fd, data, size) : write(fd, data, size);
     if (written > 0) return static_cast<std::size_t>(written);
     if (written < 0 && errno == EINTR) continue;
-    FailWrite(path_, !owned_ || pipe_, written == 0 ? ENOSPC : errno);
+    FailWrite(path, !owned || pipe, written == 0 ? ENOSPC : errno);
   }
 }
 
@@ -453,8 +455,9 @@ InputFile::InputFile(const std::string& path) : path_(path) {
   handle_ = fd;
 }
 
-InputFile::~InputFile() {
+void InputFile::Release() noexcept {
   if (handle_ >= 0) close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 std::uint64_t InputFile::Size() const {

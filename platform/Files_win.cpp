@@ -272,18 +272,20 @@ OutputFile::OutputFile(std::intptr_t handle, const std::string& name, Pipe, cons
   }
 }
 
-OutputFile::~OutputFile() {
+void OutputFile::CloseQuietly() noexcept {
   queue_.reset();  // what was handed over is written first, as far as it goes
   if (handle_ != -1 && owned_) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
 }
 
-std::size_t OutputFile::WriteSome(const char* data, std::size_t size) {
+std::size_t OutputFile::WriteSome(std::intptr_t handle, const std::string& path, bool owned,
+                                  bool pipe, const char* data, std::size_t size) {
   const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   DWORD written = 0;
-  if (!WriteFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &written, nullptr)) {
-    FailWrite(path_, !owned_ || pipe_, GetLastError());
+  if (!WriteFile(reinterpret_cast<HANDLE>(handle), data, chunk, &written, nullptr)) {
+    FailWrite(path, !owned || pipe, GetLastError());
   }
-  if (written == 0) FailWrite(path_, !owned_ || pipe_, ERROR_DISK_FULL);
+  if (written == 0) FailWrite(path, !owned || pipe, ERROR_DISK_FULL);
   return written;
 }
 
@@ -334,8 +336,9 @@ InputFile::InputFile(const std::string& path) : path_(path) {
   handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
-InputFile::~InputFile() {
+void InputFile::Release() noexcept {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
 }
 
 std::uint64_t InputFile::Size() const {

@@ -16,6 +16,10 @@ class Worker {
   Worker();
   // Lets the jobs handed over run, then ends the thread.
   ~Worker();
+  // Move-only: the thread goes with the object, and a moved-from Worker has none (it can only
+  // be destroyed or assigned to). Assigning ends the thread held before, as the destructor does.
+  Worker(Worker&& other) noexcept;
+  Worker& operator=(Worker&& other) noexcept;
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
@@ -29,6 +33,8 @@ class Worker {
   void WaitForRoom(std::size_t jobs);
 
  private:
+  void Stop() noexcept;
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -44,13 +44,27 @@ Worker::Worker() : state_(std::make_unique<State>()) {
   state_->thread = std::thread([state = state_.get()] { state->Loop(); });
 }
 
-Worker::~Worker() {
+Worker::~Worker() { Stop(); }
+
+Worker::Worker(Worker&& other) noexcept = default;
+
+Worker& Worker::operator=(Worker&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void Worker::Stop() noexcept {
+  if (!state_) return;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->stopping = true;
   }
   state_->changed.notify_all();
   state_->thread.join();
+  state_.reset();
 }
 
 void Worker::Run(std::function<void()> job) {

@@ -62,13 +62,27 @@ Worker::Worker() : state_(std::make_unique<State>()) {
   }
 }
 
-Worker::~Worker() {
+Worker::~Worker() { Stop(); }
+
+Worker::Worker(Worker&& other) noexcept = default;
+
+Worker& Worker::operator=(Worker&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void Worker::Stop() noexcept {
+  if (!state_) return;
   AcquireSRWLockExclusive(&state_->lock);
   state_->stopping = true;
   ReleaseSRWLockExclusive(&state_->lock);
   WakeAllConditionVariable(&state_->changed);
   WaitForSingleObject(state_->thread, INFINITE);
   CloseHandle(state_->thread);
+  state_.reset();
 }
 
 void Worker::Run(std::function<void()> job) {

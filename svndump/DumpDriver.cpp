@@ -1,4 +1,3 @@
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,7 +37,7 @@ class TDumpWriter final : public TOutputWriter {
       return true;
     }
     try {
-      file_ = std::make_unique<platform::OutputFile>(path_, platform::OutputFile::Continue{});
+      file_.emplace(path_, platform::OutputFile::Continue{});
       TContinuedFileBytes bytes(*file_);
       kept_ = ReadDumpForResume(bytes);
     } catch (const DumpReadError& e) {
@@ -59,7 +58,8 @@ class TDumpWriter final : public TOutputWriter {
   void Begin(const TConversionPlan& plan, bool walks, const TConversionState* continued) override {
     planned_ = plan.Count();
     if (file_) {
-      stream_.emplace(std::move(file_), kept_.KeepBytes);
+      stream_.emplace(std::move(*file_), kept_.KeepBytes);
+      file_.reset();
     } else {
       stream_.emplace(OpenRunOutput(data_, path_));
     }
@@ -159,7 +159,7 @@ class TDumpWriter final : public TOutputWriter {
  private:
   TCallbackData& data_;
   std::string path_;
-  std::unique_ptr<platform::OutputFile> file_;
+  std::optional<platform::OutputFile> file_;  // continuing: opened by Prepare()
   TKeptDump kept_;
   std::optional<TDumpStream> stream_;
   TDumpTopFolders folders_;

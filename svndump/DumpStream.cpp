@@ -13,13 +13,11 @@ std::size_t TContinuedFileBytes::ReadAt(std::uint64_t offset, void* data, std::s
   return file_.ReadAt(offset, data, size);
 }
 
-TDumpStream::TDumpStream(const std::string& path)
-    : output_(std::make_unique<platform::OutputFile>(path)) {}
+TDumpStream::TDumpStream(const std::string& path) : output_(platform::OutputFile(path)) {}
 
-TDumpStream::TDumpStream(std::unique_ptr<platform::OutputFile> output)
-    : output_(std::move(output)) {}
+TDumpStream::TDumpStream(platform::OutputFile output) : output_(std::move(output)) {}
 
-TDumpStream::TDumpStream(std::unique_ptr<platform::OutputFile> file, std::uint64_t keepBytes)
+TDumpStream::TDumpStream(platform::OutputFile file, std::uint64_t keepBytes)
     : output_(std::move(file)) {
   if (keepBytes == 0) {
     output_.File().CutAt(0);

@@ -42,11 +42,11 @@ class TDumpStream {
   // Creates the file, or empties an existing one. Throws platform::FileError.
   explicit TDumpStream(const std::string& path);
   // Writes to `output` from its start (standard output).
-  explicit TDumpStream(std::unique_ptr<platform::OutputFile> output);
+  explicit TDumpStream(platform::OutputFile output);
   // Continues `file`, opened with platform::OutputFile::Continue: what is written is compared
   // with its first `keepBytes` bytes until StartWriting(); with `keepBytes` 0 it is emptied at
   // once. Throws platform::FileError.
-  TDumpStream(std::unique_ptr<platform::OutputFile> file, std::uint64_t keepBytes);
+  TDumpStream(platform::OutputFile file, std::uint64_t keepBytes);
   // Writes out what is buffered and closes, both quietly, unless a write has failed already;
   // call Close() to learn of failures. A file still being compared is closed as it was.
   ~TDumpStream();

@@ -120,9 +120,9 @@ std::uint32_t ContentFacts::Crc(const Content& content) {
 }
 
 Written WriteContent(const Content& content, const std::string& target) {
-  std::unique_ptr<platform::OutputFile> out;
+  std::optional<platform::OutputFile> out;
   try {
-    out = std::make_unique<platform::OutputFile>(target, platform::OutputFile::NewOnly{});
+    out.emplace(target, platform::OutputFile::NewOnly{});
   } catch (const platform::FileExistsError&) {
     return Written::kNameTaken;
   } catch (const platform::FileError&) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -178,11 +180,29 @@ TEST(ChildProcess, OutputsAreReadWhileTheChildRuns) {
   }
 }
 
+// The input's queue goes on writing across a move of its handle, and the moved-from handle
+// closes nothing: the child gets every byte, and its input ends only with the last holder.
+TEST(ChildProcess, InputMovedWhileItsQueueWritesReachesTheChildWhole) {
+  ChildProcess child(Helper(), {"count"}, PipeTuning{true, 8 << 20});
+  const std::string text(3 << 20, 'q');
+  std::optional<platform::OutputFile> input;
+  {
+    platform::OutputFile taken = child.TakeInput();
+    taken.Write(text.data(), text.size());
+    input.emplace(std::move(taken));
+  }
+  EXPECT_THROW(child.TakeInput(), std::logic_error);
+  input->Write(text.data(), text.size());
+  input->Close();
+  EXPECT_TRUE(child.Wait().Succeeded());
+  EXPECT_EQ(child.Output(), std::to_string(2 * text.size()) + "\n");
+}
+
 // A child still reading when its object goes gets the end of its input and is waited for.
 TEST(ChildProcess, ARunningChildIsWaitedForWhenItsObjectGoes) {
   {
     ChildProcess child(Helper(), {"count"});
-    child.TakeInput()->Write("abc", 3);  // the taken input closes first
+    child.TakeInput().Write("abc", 3);  // the taken input closes first
   }
   {
     ChildProcess child(Helper(), {"count"});

@@ -300,4 +300,62 @@ TEST(FilesTest, SecondWriterOfAnOutputFileFailsNamingItAndLeavesItWhole) {
   EXPECT_EQ(ReadFile(path), "");
 }
 
+// A handle moves with its file: the source is left empty and harmless, destroying it closes
+// nothing, and assigning closes what the target held. A held file cannot be opened a second
+// time, which tells whether it is still open.
+TEST(FilesTest, MovedOutputFileWritesOnAndClosesOnce) {
+  ScratchDir dir;
+  const std::string path = dir / "moved";
+  const std::string other = dir / "other";
+  std::optional<platform::OutputFile> source(std::in_place, path);
+  source->Write("one ", 4);
+  platform::OutputFile moved = std::move(*source);
+  EXPECT_EQ(moved.Path(), path);
+  EXPECT_EQ(source->Path(), "");
+  EXPECT_EQ(source->Queued(), 0u);
+  EXPECT_THROW(source->Write("x", 1), platform::WriteError);
+  source->Close();
+  source.reset();
+  moved.Write("two ", 4);
+  EXPECT_TRUE(FileErrorOf([&] { platform::OutputFile second(path); }));
+
+  platform::OutputFile target(other);
+  target.Write("other", 5);
+  target = std::move(moved);
+  EXPECT_EQ(ReadFile(other), "other");
+  platform::OutputFile(other).Close();  // closed by the assignment
+  target.Write("three", 5);
+  EXPECT_TRUE(FileErrorOf([&] { platform::OutputFile second(path); }));
+  target.Close();
+  EXPECT_EQ(ReadFile(path), "one two three");
+  platform::OutputFile(path).Close();
+}
+
+// The other file handles move the same way: the moved-from input file closes nothing, and the
+// moved-from folder removes nothing; the folder goes with its last holder.
+TEST(FilesTest, MovedInputFileAndPrivateFolderKeepWhatTheyHold) {
+  ScratchDir dir;
+  std::string folderPath;
+  {
+    std::optional<platform::PrivateFolder> sourceFolder(std::in_place, dir.Path());
+    platform::PrivateFolder folder = std::move(*sourceFolder);
+    sourceFolder.reset();
+    folderPath = folder.Path();
+    ASSERT_TRUE(platform::DirectoryExists(folderPath));
+    const std::string file = Join(folderPath, "file");
+    WriteFile(file, "content");
+
+    std::optional<platform::InputFile> sourceFile(std::in_place, file);
+    char bytes[16];
+    EXPECT_EQ(sourceFile->Read(bytes, 3), 3u);
+    platform::InputFile in = std::move(*sourceFile);
+    EXPECT_EQ(sourceFile->Path(), "");
+    sourceFile.reset();
+    EXPECT_EQ(in.Path(), file);
+    EXPECT_EQ(in.Read(bytes, sizeof bytes), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "tent");
+  }
+  EXPECT_FALSE(platform::DirectoryExists(folderPath));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +36,26 @@ TEST(Worker, RunsJobsInTurnAndHandsOnTheFirstFailure) {
     for (int i = 101; i < 1000; ++i) worker.Run([&ran, i] { ran.push_back(i); });
   }
   EXPECT_EQ(ran.size(), 1000u);
+}
+
+// A moved worker keeps its thread and its queue; the moved-from one ends nothing when it goes,
+// and assigning ends the thread held before, once its jobs have run.
+TEST(Worker, MovesWithItsThread) {
+  std::vector<int> ran;
+  std::optional<platform::Worker> source(std::in_place);
+  source->Run([&ran] { ran.push_back(1); });
+  platform::Worker worker = std::move(*source);
+  source.reset();
+  worker.Run([&ran] { ran.push_back(2); });
+  worker.Wait();  // so that the jobs of the two threads below never run at once
+  {
+    platform::Worker other;
+    other.Run([&ran] { ran.push_back(3); });
+    other = std::move(worker);
+    other.Run([&ran] { ran.push_back(4); });
+    other.Wait();
+  }
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
 }
 
 }  // namespace
