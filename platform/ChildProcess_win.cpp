@@ -12,23 +12,7 @@
 namespace platform {
 namespace {
 
-class Handle {
- public:
-  Handle() = default;
-  ~Handle() { Reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return handle_; }
-  HANDLE* Out() { return &handle_; }
-  HANDLE Release() { return std::exchange(handle_, nullptr); }
-  void Reset(HANDLE handle = nullptr) {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
+using win32::Handle;
 
 // A pipe of which the child inherits one end (the read end when `childReads`), never ours.
 void MakePipe(Handle& read, Handle& write, bool childReads, DWORD size,

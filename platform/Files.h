@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -154,6 +155,30 @@ inline constexpr const char* kStandardOutputName = "standard output";
 
 // Every byte of the file. Throws FileError.
 std::string ReadWholeFile(const std::string& path);
+
+// A whole file's bytes seen in place, read-only, while the object lives: a file of some
+// hundred MB is read without a copy into fresh memory, which cost more than the reading. A
+// file that cannot be mapped is read whole instead. Only for files that nobody cuts short
+// while they are mapped: on POSIX that ends the process.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path);  // throws FileError
+  ~MappedFile();
+  // Move-only; the source is left empty.
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::string_view Bytes() const { return view_ ? std::string_view(view_, size_) : read_; }
+
+ private:
+  void Unmap() noexcept;
+
+  const char* view_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;  // the bytes of a file that could not be mapped
+};
 
 // A file read from the start in chunks.
 class InputFile {

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -447,6 +448,36 @@ void OutputFile::CutAt(std::uint64_t keepBytes) {
   const int fd = static_cast<int>(handle_);
   if (ftruncate(fd, static_cast<off_t>(keepBytes)) != 0) Fail("cut file", path_, errno);
   if (lseek(fd, static_cast<off_t>(keepBytes), SEEK_SET) < 0) Fail("seek in file", path_, errno);
+}
+
+MappedFile::MappedFile(const std::string& path) {
+  const int fd = OpenFile(path, O_RDONLY);
+  if (fd < 0) Fail("open file", path, errno);
+  Descriptor file(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) Fail("take the size of file", path, errno);
+  if (!S_ISREG(info.st_mode) || info.st_size <= 0) {
+    read_ = ReadWholeFile(path);  // empty, or no file to map (a pipe, a device)
+    return;
+  }
+  int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+  flags |= MAP_POPULATE;  // read ahead at once rather than a fault per page
+#endif
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* view = mmap(nullptr, size, PROT_READ, flags, fd, 0);
+  if (view == MAP_FAILED) {
+    read_ = ReadWholeFile(path);
+    return;
+  }
+  view_ = static_cast<const char*>(view);
+  size_ = size;
+}
+
+void MappedFile::Unmap() noexcept {
+  if (view_ != nullptr) munmap(const_cast<char*>(view_), size_);
+  view_ = nullptr;
+  size_ = 0;
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

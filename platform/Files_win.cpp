@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "platform/Console.h"
@@ -325,6 +326,36 @@ void OutputFile::CutAt(std::uint64_t keepBytes) {
   if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
     Fail("cut file", path_, GetLastError());
   }
+}
+
+MappedFile::MappedFile(const std::string& path) {
+  // Shared as an input file is: other readers welcome, no writer.
+  win32::Handle file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) Fail("open file", path, GetLastError());
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.Get(), &size)) Fail("take the size of file", path, GetLastError());
+  // An empty file has no mapping; one too large for the address space is read whole.
+  if (size.QuadPart <= 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
+    read_ = ReadWholeFile(path);
+    return;
+  }
+  win32::Handle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  const void* view = mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
+  if (view == nullptr) {
+    read_ = ReadWholeFile(path);
+    return;
+  }
+  // The view keeps the file and the mapping open until it is unmapped.
+  view_ = static_cast<const char*>(view);
+  size_ = static_cast<std::size_t>(size.QuadPart);
+}
+
+void MappedFile::Unmap() noexcept {
+  if (view_ != nullptr) UnmapViewOfFile(view_);
+  view_ = nullptr;
+  size_ = 0;
 }
 
 InputFile::InputFile(const std::string& path) : path_(path) {

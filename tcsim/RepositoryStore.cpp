@@ -77,15 +77,17 @@ LoadedRepository Load(const fs::path& folder, const std::string& file,
     loaded.error = prefix + "file not found";
     return loaded;
   }
-  std::string text;
+  // Mapped, not read: a repository of 100,000 inline revisions is some hundred MB, which each
+  // of the two libraries would otherwise copy into fresh memory first.
+  std::optional<platform::MappedFile> text;
   try {
-    text = platform::ReadWholeFile(file);
+    text.emplace(file);
   } catch (const platform::FileError& e) {
     loaded.error = prefix + e.what();
     return loaded;
   }
   std::string problem;
-  std::optional<Repository> repo = ParseRepository(text, problem, keep);
+  std::optional<Repository> repo = ParseRepository(text->Bytes(), problem, keep);
   if (repo) problem = FindContentFiles(*repo, folder);
   if (!problem.empty()) {
     loaded.error = prefix + problem;

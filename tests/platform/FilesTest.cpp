@@ -59,6 +59,14 @@ TEST(FilesTest, OutputThenInputRoundTripsBytes) {
   while (std::size_t count = in.Read(chunk, sizeof chunk)) read.append(chunk, count);
   EXPECT_EQ(read, bytes);
   EXPECT_EQ(in.Read(chunk, sizeof chunk), 0u);
+  // Mapped, the same bytes, also once moved; an exact number of pages ends where it should.
+  platform::MappedFile mapped(path);
+  const platform::MappedFile moved = std::move(mapped);
+  EXPECT_EQ(moved.Bytes(), bytes);
+  EXPECT_TRUE(mapped.Bytes().empty());
+  const std::string pages = dir / "pages";
+  WriteFile(pages, std::string(65536, 'p'));
+  EXPECT_EQ(platform::MappedFile(pages).Bytes(), std::string(65536, 'p'));
 }
 
 TEST(FilesTest, EmptyFile) {
@@ -69,6 +77,7 @@ TEST(FilesTest, EmptyFile) {
   EXPECT_EQ(in.Size(), 0u);
   char byte;
   EXPECT_EQ(in.Read(&byte, 1), 0u);
+  EXPECT_TRUE(platform::MappedFile(path).Bytes().empty());
 }
 
 TEST(FilesTest, FailuresNameThePathAndTheReason) {
@@ -76,7 +85,8 @@ TEST(FilesTest, FailuresNameThePathAndTheReason) {
   const std::string missing = Join(dir / "no such folder", "file");
   const std::string prefix = "cannot open file '" + missing + "': ";
   for (auto message : {FileErrorOf([&] { platform::OutputFile out(missing); }),
-                       FileErrorOf([&] { platform::InputFile in(missing); })}) {
+                       FileErrorOf([&] { platform::InputFile in(missing); }),
+                       FileErrorOf([&] { platform::MappedFile mapped(missing); })}) {
     ASSERT_TRUE(message);
     EXPECT_EQ(message->substr(0, prefix.size()), prefix);
     EXPECT_GT(message->size(), prefix.size());
