@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/Loader.h"
+#include "model/records/Loader.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"
 

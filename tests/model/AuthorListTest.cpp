@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/AuthorList.h"
-#include "model/TCallbackData.h"
+#include "model/records/AuthorList.h"
+#include "model/run/TCallbackData.h"
 
 namespace {
 

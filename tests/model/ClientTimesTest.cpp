@@ -1,4 +1,4 @@
-#include "model/ClientTimes.h"
+#include "model/records/ClientTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Plan.h"
+#include "model/plan/Plan.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "model/ConversionState.h"
-#include "model/Rules.h"
+#include "model/rules/Rules.h"
+#include "model/run/ConversionState.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <utility>
 
-#include "model/Crc32.h"
-#include "model/QuotedText.h"
-#include "model/StateSettings.h"
+#include "model/base/QuotedText.h"
+#include "model/state/StateSettings.h"
+#include "model/sums/Crc32.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "model/Grouping.h"
-#include "model/Plan.h"
+#include "model/plan/Grouping.h"
+#include "model/plan/Plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/Plan.h"
+#include "model/plan/Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/StateRecords.h"
-#include "model/TrunkPaths.h"
+#include "model/plan/TrunkPaths.h"
+#include "model/state/StateRecords.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/RuleSelection.h"
+#include "model/records/RuleSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/Ordering.h"
-#include "model/Plan.h"
-#include "model/Rules.h"
-#include "model/TrunkPaths.h"
+#include "model/plan/Plan.h"
+#include "model/plan/TrunkPaths.h"
+#include "model/records/Ordering.h"
+#include "model/rules/Rules.h"
 
 namespace {
 
