@@ -485,7 +485,7 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   } else if (LoadTCData(data_)) {
     if (authors != nullptr) {
       // Nothing is checked out: the authors are all in the loaded records.
-      *authors = CollectAuthors(data_);
+      *authors = CollectAuthors(data_, *data_.Mappings);
       for (const std::string& note : AuthorMapNotes(*authors)) LogLine(data_, 0, note);
       phases = TRunOutcome::Finished;
       if (write != nullptr) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/records/Loader.h"
+#include "model/run/TCallbackData.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"
 

@@ -4,21 +4,22 @@
 
 #include "model/records/ClientTimes.h"
 
-TRevisionGrouping::TRevisionGrouping(const TCallbackData& data) : data_(data) {
-  labelTimes_.reserve(data.Labels.size());
-  for (const auto& label : data.Labels) labelTimes_.push_back(TimeKey(*label));
+TRevisionGrouping::TRevisionGrouping(const TLoadedRecords& records, const TRunContext& run)
+    : records_(records), run_(run) {
+  labelTimes_.reserve(records.Labels.size());
+  for (const auto& label : records.Labels) labelTimes_.push_back(TimeKey(*label));
   std::sort(labelTimes_.begin(), labelTimes_.end());
 }
 
 void TRevisionGrouping::Begin(std::size_t first) {
   first_ = first;
   revisionOfFile_.clear();
-  Add(*data_.FileRevisions[first]);
+  Add(*records_.FileRevisions[first]);
 }
 
 bool TRevisionGrouping::Joins(std::size_t next) {
-  const TTCFileRevisionRecord& candidate = *data_.FileRevisions[next];
-  const TTCFileRevisionRecord& previous = *data_.FileRevisions[next - 1];
+  const TTCFileRevisionRecord& candidate = *records_.FileRevisions[next];
+  const TTCFileRevisionRecord& previous = *records_.FileRevisions[next - 1];
   if (!SameAuthorAndComments(candidate) || HoldsAnotherRevisionOfItsFile(candidate) ||
       LabelBetween(previous, candidate) || BeyondMaxGap(previous, candidate)) {
     return false;
@@ -28,7 +29,7 @@ bool TRevisionGrouping::Joins(std::size_t next) {
 }
 
 bool TRevisionGrouping::SameAuthorAndComments(const TTCFileRevisionRecord& candidate) const {
-  const TTCFileRevisionRecord& head = *data_.FileRevisions[first_];
+  const TTCFileRevisionRecord& head = *records_.FileRevisions[first_];
   // Every member equals the head, so comparing with it is comparing with the neighbour.
   return candidate.Comments == head.Comments && candidate.Author == head.Author;
 }
@@ -53,7 +54,7 @@ bool TRevisionGrouping::LabelBetween(const TTCFileRevisionRecord& previous,
 // of its own.
 bool TRevisionGrouping::BeyondMaxGap(const TTCFileRevisionRecord& previous,
                                      const TTCFileRevisionRecord& candidate) const {
-  const std::int32_t maxGap = data_.Settings.MaxGapSeconds;
+  const std::int32_t maxGap = run_.Settings.MaxGapSeconds;
   return maxGap > 0 && SecondsBetween(previous, candidate) > maxGap;
 }
 

@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/run/TCallbackData.h"
+#include "model/base/RunContext.h"
+#include "model/records/LoadedRecords.h"
 
 // A group runs on while every rule lets the next entry join: the same Author and Comments
 // as its first entry; no second revision of a file already in it; no label's time between
@@ -15,7 +16,7 @@
 // private check, so that a further rule is one more.
 class TRevisionGrouping {
  public:
-  explicit TRevisionGrouping(const TCallbackData& data);
+  TRevisionGrouping(const TLoadedRecords& records, const TRunContext& run);
 
   // Starts a group at FileRevisions[first].
   void Begin(std::size_t first);
@@ -32,7 +33,8 @@ class TRevisionGrouping {
                     const TTCFileRevisionRecord& candidate) const;
   void Add(const TTCFileRevisionRecord& member);
 
-  const TCallbackData& data_;
+  const TLoadedRecords& records_;
+  const TRunContext& run_;
   std::size_t first_ = 0;
   // File ID to the revision ID the group holds of it.
   std::unordered_map<std::uint32_t, std::uint32_t> revisionOfFile_;

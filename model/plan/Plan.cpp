@@ -6,18 +6,16 @@
 
 #include "model/plan/Grouping.h"
 #include "model/plan/Names.h"
-#include "model/plan/PlannedPaths.h"
 #include "model/records/ClientTimes.h"
 #include "model/records/Ordering.h"
-#include "model/run/ConversionState.h"
 
 namespace {
 
 // The labels to tag, oldest first, equal times in the order of Labels; handed out by time.
 class TLabelQueue {
  public:
-  explicit TLabelQueue(const TCallbackData& data) {
-    for (const auto& label : data.Labels) {
+  explicit TLabelQueue(const TLoadedRecords& records) {
+    for (const auto& label : records.Labels) {
       if (!label->Written) labels_.push_back(label.get());
     }
     std::stable_sort(
@@ -59,11 +57,12 @@ class TLabelQueue {
 
 }  // namespace
 
-TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionState* continued,
+TConversionPlan::TConversionPlan(const TLoadedRecords& records, const TRunContext& run,
+                                 const TConversionState* continued,
                                  std::vector<TPlannedMove> moves) {
-  const int count = static_cast<int>(data.FileRevisions.size());
-  TRevisionGrouping grouping(data);
-  TLabelQueue labels(data);
+  const int count = static_cast<int>(records.FileRevisions.size());
+  TRevisionGrouping grouping(records, run);
+  TLabelQueue labels(records);
   TTagNames tagNames;
   std::int32_t number = 0;
   std::int32_t lastGroup = 0;
@@ -109,8 +108,8 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
     int last = position;
     while (last + 1 < count && grouping.Joins(static_cast<std::size_t>(last + 1))) ++last;
     if (lastGroup > 0) {
-      addTags(
-          labels.TakeOlderThan(TimeKey(*data.FileRevisions[static_cast<std::size_t>(position)])));
+      addTags(labels.TakeOlderThan(
+          TimeKey(*records.FileRevisions[static_cast<std::size_t>(position)])));
     }
     TPlannedRevision& group = revisions_.emplace_back();
     group.Number = lastGroup = ++number;
@@ -118,7 +117,7 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
     group.Last = last;
     for (; !pending.empty() && position <= last; ++position) {
       const auto move =
-          pending.find(data.FileRevisions[static_cast<std::size_t>(position)]->ParentID);
+          pending.find(records.FileRevisions[static_cast<std::size_t>(position)]->ParentID);
       if (move == pending.end()) continue;
       group.Moves.push_back(std::move(move->second));
       pending.erase(move);
@@ -126,18 +125,4 @@ TConversionPlan::TConversionPlan(const TCallbackData& data, const TConversionSta
     position = last + 1;
   }
   if (lastGroup > 0) addTags(labels.TakeRest());
-}
-
-TConversionPlan PlanConversion(TCallbackData& data, const TConversionState* continued) {
-  data.Check = TContentCheck(data.Settings.Verify, !data.Settings.AuditFile.empty());
-  PlanTrunkPaths(data);
-  std::vector<TPlannedMove> moves;
-  if (continued != nullptr) {
-    RestoreTrunk(data, *continued);
-    moves = FindMoves(data, *continued);
-  }
-  TConversionPlan plan(data, continued, std::move(moves));
-  data.Check.Plan(data, plan);
-  if (continued != nullptr) PlanFromState(data, *continued, plan);
-  return plan;
 }

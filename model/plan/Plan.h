@@ -8,10 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "model/run/TCallbackData.h"
-#include "model/run/UpdateMoves.h"
+#include "model/base/RunContext.h"
+#include "model/records/LoadedRecords.h"
+#include "model/state/StateRecords.h"
 
-struct TConversionState;
+// One file to move: its node path in the trunk as converted ("trunk/..."), and where the trunk
+// puts it now, as planned (the run places it again when it writes the move, which may rename
+// it where it meets a folder).
+struct TPlannedMove {
+  std::uint32_t FileID = 0;
+  std::string From;
+  std::string To;
+  // It has no new check-in, or another file or folder takes its old path in this update: it
+  // moves in a revision of its own before anything new is written.
+  bool Alone = false;
+};
 
 struct TPlannedRevision {
   // The revision's number in the dump, a commit's mark in a fast-import stream. Revision 0
@@ -57,8 +68,9 @@ class TConversionPlan {
   // its last one, its tag names are held, and a label older than its last group copies the
   // group whose trunk the label's time names. Its `moves` (FindMoves) go to the group of each
   // file's first new check-in, or into the revision of their own that comes first.
-  explicit TConversionPlan(const TCallbackData& data, const TConversionState* continued = nullptr,
-                           std::vector<TPlannedMove> moves = {});
+  TConversionPlan(const TLoadedRecords& records, const TRunContext& run,
+                  const TConversionState* continued = nullptr,
+                  std::vector<TPlannedMove> moves = {});
 
   const std::vector<TPlannedRevision>& Revisions() const { return revisions_; }
   const TPlannedMoveRevision& MoveRevision() const { return moveRevision_; }
@@ -71,7 +83,3 @@ class TConversionPlan {
   std::vector<TPlannedRevision> revisions_;
   TPlannedMoveRevision moveRevision_;
 };
-
-// Starts a conversion of the loaded records: plans the trunk's paths (PlanTrunkPaths, which
-// logs), restores the trunk that `continued` recorded, and then plans the revisions.
-TConversionPlan PlanConversion(TCallbackData& data, const TConversionState* continued = nullptr);

@@ -20,14 +20,15 @@ std::string LastSegment(std::string text) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-void NameRootFolders(TCallbackData& data) {
-  data.RootFolderNames.clear();
-  if (!data.Settings.RootFolders) return;
+void NameRootFolders(TTrunkParts data) {
+  data.Trunk.RootFolderNames.clear();
+  if (!data.Run.Settings.RootFolders) return;
   TTagNames names;
-  for (std::size_t i = 0; i < data.RootIDs.size(); ++i) {
-    const std::string text =
-        i < data.RootTexts.size() ? data.RootTexts[i] : std::to_string(data.RootIDs[i]);
-    data.RootFolderNames.push_back(names.Take(LastSegment(text)));
+  for (std::size_t i = 0; i < data.Roots.RootIDs.size(); ++i) {
+    const std::string text = i < data.Roots.RootTexts.size()
+                                 ? data.Roots.RootTexts[i]
+                                 : std::to_string(data.Roots.RootIDs[i]);
+    data.Trunk.RootFolderNames.push_back(names.Take(LastSegment(text)));
   }
 }
 
@@ -41,9 +42,9 @@ void ReserveFolders(TAddedPaths& paths, const std::string& dirPath) {
 
 // Reserves the planned path of every file with revisions and of every folder above it, so that
 // no rename takes one; says where different files' own nodes meet.
-void PlanFilePaths(TCallbackData& data) {
+void PlanFilePaths(TTrunkParts data) {
   std::unordered_set<std::uint32_t> revised;
-  for (const auto& revision : data.FileRevisions) revised.insert(revision->ParentID);
+  for (const auto& revision : data.Records.FileRevisions) revised.insert(revision->ParentID);
   struct Shared {
     std::string path;
     std::vector<std::uint32_t> ids;
@@ -51,15 +52,15 @@ void PlanFilePaths(TCallbackData& data) {
   std::vector<Shared> paths;
   std::unordered_map<std::string, std::size_t> byFoldedPath;
   std::unordered_map<std::uint32_t, std::string> folderPaths;  // by folder ID
-  for (const auto& file : data.Files) {
+  for (const auto& file : data.Records.Files) {
     if (revised.count(file->ID) == 0) continue;
     const auto [folder, isNew] = folderPaths.try_emplace(file->ParentID);
     if (isNew) {
       folder->second = PlannedFolderPath(data, file->ParentID);
-      ReserveFolders(data.AddedPaths, folder->second);
+      ReserveFolders(data.Trunk.AddedPaths, folder->second);
     }
-    const std::string path = folder->second + SafeSegmentOf(data, file->Name);
-    data.AddedPaths.Reserve(path);
+    const std::string path = folder->second + SafeSegmentOf(data.Run, file->Name);
+    data.Trunk.AddedPaths.Reserve(path);
     const auto [at, added] = byFoldedPath.emplace(platform::UpperCase(path), paths.size());
     if (added) paths.push_back({path, {}});
     std::vector<std::uint32_t>& ids = paths[at->second].ids;
@@ -70,7 +71,7 @@ void PlanFilePaths(TCallbackData& data) {
     if (shared.ids.size() < 2) continue;
     std::string ids;
     for (std::uint32_t id : shared.ids) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-    LogLine(data, 0,
+    LogLine(data.Run, 0,
             "Files " + ids + " meet at \"" + shared.path +
                 "\": their revisions follow one another there");
   }
@@ -78,8 +79,8 @@ void PlanFilePaths(TCallbackData& data) {
 
 }  // namespace
 
-void PlanTrunkPaths(TCallbackData& data) {
-  data.AddedPaths.Clear();
+void PlanTrunkPaths(TTrunkParts data) {
+  data.Trunk.AddedPaths.Clear();
   NameRootFolders(data);
   PlanFilePaths(data);
 }

@@ -19,9 +19,9 @@ std::string NodePathOf(const std::string& dirPath) { return dirPath.substr(0, di
 
 // The path of the root at `rootIndex`: "trunk/" itself, or with root folders the root's own
 // folder below it.
-std::string RootPath(const TCallbackData& data, std::size_t rootIndex) {
-  if (rootIndex >= data.RootFolderNames.size()) return kTrunk;
-  return kTrunk + data.RootFolderNames[rootIndex] + "/";
+std::string RootPath(TTrunkView data, std::size_t rootIndex) {
+  if (rootIndex >= data.Trunk.RootFolderNames.size()) return kTrunk;
+  return kTrunk + data.Trunk.RootFolderNames[rootIndex] + "/";
 }
 
 // The path of the folder `name` in the folder at `parentPath` by the rule alone.
@@ -31,10 +31,10 @@ std::string PathBelow(const TRunContext& data, const std::string& parentPath,
 }
 
 // The trunk folder that a move sends a folder's files to; null when no move applies to it.
-const std::string* MovedFolderOf(const TCallbackData& data, std::uint32_t folderId) {
-  if (data.MovedFolders.empty()) return nullptr;
-  const auto found = data.MovedFolders.find(folderId);
-  return found == data.MovedFolders.end() ? nullptr : &found->second;
+const std::string* MovedFolderOf(TTrunkView data, std::uint32_t folderId) {
+  if (data.Trunk.MovedFolders.empty()) return nullptr;
+  const auto found = data.Trunk.MovedFolders.find(folderId);
+  return found == data.Trunk.MovedFolders.end() ? nullptr : &found->second;
 }
 
 template <typename Visit>
@@ -47,12 +47,12 @@ void ForEachSegment(const std::string& path, Visit&& visit) {
 }
 
 // The root's path as AddFolderPath gives it, its folder added when the trunk lacks it.
-std::string AddRootPath(TCallbackData& data, std::size_t rootIndex, const TFolderAdded& added) {
+std::string AddRootPath(TTrunkParts data, std::size_t rootIndex, const TFolderAdded& added) {
   const std::string result = RootPath(data, rootIndex);
-  if (result == kTrunk || data.AddedPaths.IndexOf(result) >= 0) return result;
+  if (result == kTrunk || data.Trunk.AddedPaths.IndexOf(result) >= 0) return result;
   added(NodePathOf(result));
-  data.AddedPaths.Add(result);
-  LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
+  data.Trunk.AddedPaths.Add(result);
+  LogLineWith(data.Run, 2, [&] { return "Add directory node for " + result; });
   return result;
 }
 
@@ -74,31 +74,31 @@ std::string UniqueName(const TAddedPaths& paths, const std::string& parentPath,
 }
 
 // One folder below `parentPath`, added when the trunk does not hold it; its path.
-std::string AddFolder(TCallbackData& data, const std::string& parentPath,
+std::string AddFolder(TTrunkParts data, const std::string& parentPath,
                       const std::string& folderName, const TFolderAdded& added) {
-  std::string result = data.AddedPaths.Resolve(PathBelow(data, parentPath, folderName));
-  const int index = data.AddedPaths.IndexOf(result);
+  std::string result = data.Trunk.AddedPaths.Resolve(PathBelow(data.Run, parentPath, folderName));
+  const int index = data.Trunk.AddedPaths.IndexOf(result);
   // A folder that differs only in letter case from one already added is that folder: keep
   // the first spelling, so that the paths below it exist in the repository.
-  if (index >= 0) return data.AddedPaths.At(index);
+  if (index >= 0) return data.Trunk.AddedPaths.At(index);
 
   std::string nodePath = NodePathOf(result);
-  if (data.AddedPaths.IndexOf(nodePath) >= 0) {
+  if (data.Trunk.AddedPaths.IndexOf(nodePath) >= 0) {
     // A file holds the path: Subversion would refuse the folder.
-    const std::string name = SafeSegmentOf(data, folderName);
+    const std::string name = SafeSegmentOf(data.Run, folderName);
     const std::string renamed =
-        parentPath + UniqueName(data.AddedPaths, parentPath, name, TNodeKind::Folder);
-    data.AddedPaths.Redirect(result, renamed + "/");
-    LogLine(data, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
+        parentPath + UniqueName(data.Trunk.AddedPaths, parentPath, name, TNodeKind::Folder);
+    data.Trunk.AddedPaths.Redirect(result, renamed + "/");
+    LogLine(data.Run, 0, "Renamed folder " + Quoted(nodePath) + " to " + Quoted(renamed));
     nodePath = renamed;
     result = renamed + "/";
   }
   added(nodePath);
-  data.AddedPaths.Add(result);
-  if (const std::string name = SafeSegmentOf(data, folderName); name != folderName) {
-    LogLine(data, 0, "Renamed folder " + Quoted(folderName) + " to " + Quoted(name));
+  data.Trunk.AddedPaths.Add(result);
+  if (const std::string name = SafeSegmentOf(data.Run, folderName); name != folderName) {
+    LogLine(data.Run, 0, "Renamed folder " + Quoted(folderName) + " to " + Quoted(name));
   }
-  LogLineWith(data, 2, [&] { return "Add directory node for " + result; });
+  LogLineWith(data.Run, 2, [&] { return "Add directory node for " + result; });
   return result;
 }
 
@@ -115,22 +115,22 @@ std::string_view TrunkRelative(std::string_view nodePath) {
   return nodePath;
 }
 
-TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId) {
+TFolderChain FolderChainOf(TTrunkView data, std::uint32_t folderId) {
   TFolderChain chain;
   // A walk longer than the list of folders has met a cycle of parent links, which is cut there
   // as if the folder were a root.
   for (std::size_t depth = 0; folderId != 0; ++depth) {
-    if (const auto root = std::find(data.RootIDs.begin(), data.RootIDs.end(), folderId);
-        root != data.RootIDs.end()) {
-      chain.Root = static_cast<std::size_t>(root - data.RootIDs.begin());
+    if (const auto root = std::find(data.Roots.RootIDs.begin(), data.Roots.RootIDs.end(), folderId);
+        root != data.Roots.RootIDs.end()) {
+      chain.Root = static_cast<std::size_t>(root - data.Roots.RootIDs.begin());
       break;
     }
-    const TTCFolderRecord* folder = FindFolderByID(data.Folders, folderId);
+    const TTCFolderRecord* folder = FindFolderByID(data.Records.Folders, folderId);
     if (folder == nullptr) {
       chain.Cut = "Failed to lookup folder ID " + std::to_string(folderId);
       break;
     }
-    if (depth > data.Folders.size()) {
+    if (depth > data.Records.Folders.size()) {
       chain.Cut = "Folder ID " + std::to_string(folderId) + " is its own ancestor";
       break;
     }
@@ -141,19 +141,21 @@ TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId) {
   return chain;
 }
 
-std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId) {
+std::string PlannedFolderPath(TTrunkView data, std::uint32_t folderId) {
   if (const std::string* moved = MovedFolderOf(data, folderId)) {
     std::string path = kTrunk;
-    ForEachSegment(*moved, [&](const std::string& name) { path = PathBelow(data, path, name); });
+    ForEachSegment(*moved,
+                   [&](const std::string& name) { path = PathBelow(data.Run, path, name); });
     return path;
   }
   const TFolderChain chain = FolderChainOf(data, folderId);
   std::string path = chain.Root ? RootPath(data, *chain.Root) : kTrunk;
-  for (const TTCFolderRecord* folder : chain.Folders) path = PathBelow(data, path, folder->Name);
+  for (const TTCFolderRecord* folder : chain.Folders)
+    path = PathBelow(data.Run, path, folder->Name);
   return path;
 }
 
-std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFolderAdded& added) {
+std::string AddFolderPath(TTrunkParts data, std::uint32_t folderId, const TFolderAdded& added) {
   if (const std::string* moved = MovedFolderOf(data, folderId)) {
     // A moved folder's path is the move's, whatever its root or its parents; the folders on
     // the way are made as any others, meeting what is there already by the same rules.
@@ -163,7 +165,7 @@ std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFo
     return path;
   }
   const TFolderChain chain = FolderChainOf(data, folderId);
-  if (!chain.Cut.empty()) LogLine(data, 0, chain.Cut);
+  if (!chain.Cut.empty()) LogLine(data.Run, 0, chain.Cut);
   std::string path = chain.Root ? AddRootPath(data, *chain.Root, added) : kTrunk;
   for (const TTCFolderRecord* folder : chain.Folders) {
     path = AddFolder(data, path, folder->Name, added);
@@ -171,47 +173,47 @@ std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFo
   return path;
 }
 
-TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& dirPath,
+TFileNodePlace FindFileNodePlace(TTrunkView data, const std::string& dirPath,
                                  const std::string& nodeName) {
-  const std::string name = SafeSegmentOf(data, nodeName);
+  const std::string name = SafeSegmentOf(data.Run, nodeName);
   TFileNodePlace place;
-  place.Path = data.AddedPaths.Resolve(dirPath + name);
-  place.Index = data.AddedPaths.IndexOf(place.Path);
+  place.Path = data.Trunk.AddedPaths.Resolve(dirPath + name);
+  place.Index = data.Trunk.AddedPaths.IndexOf(place.Path);
   if (place.Index >= 0) {
     // Subversion's paths are case-sensitive: change the file that was added.
-    place.Path = data.AddedPaths.At(place.Index);
+    place.Path = data.Trunk.AddedPaths.At(place.Index);
     return place;
   }
   place.Added = true;
-  if (data.AddedPaths.IndexOf(place.Path + "/") >= 0) {
+  if (data.Trunk.AddedPaths.IndexOf(place.Path + "/") >= 0) {
     // A folder holds the path: Subversion would refuse the file.
     place.Renamed = place.Path;
-    place.Path = dirPath + UniqueName(data.AddedPaths, dirPath, name, TNodeKind::File);
+    place.Path = dirPath + UniqueName(data.Trunk.AddedPaths, dirPath, name, TNodeKind::File);
   }
   return place;
 }
 
-TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
+TFileNodePlace PlaceFileNode(TTrunkParts data, const std::string& dirPath,
                              const std::string& nodeName) {
   const TFileNodePlace place = FindFileNodePlace(data, dirPath, nodeName);
   if (!place.Added) return place;
   if (!place.Renamed.empty()) {
-    data.AddedPaths.Redirect(place.Renamed, place.Path);
-    LogLine(data, 0, "Renamed file " + Quoted(place.Renamed) + " to " + Quoted(place.Path));
+    data.Trunk.AddedPaths.Redirect(place.Renamed, place.Path);
+    LogLine(data.Run, 0, "Renamed file " + Quoted(place.Renamed) + " to " + Quoted(place.Path));
   }
-  data.AddedPaths.Add(place.Path);
-  const std::string name = SafeSegmentOf(data, nodeName);
+  data.Trunk.AddedPaths.Add(place.Path);
+  const std::string name = SafeSegmentOf(data.Run, nodeName);
   if (name != nodeName) {
-    LogLine(data, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
+    LogLine(data.Run, 0, "Renamed file " + Quoted(nodeName) + " to " + Quoted(name));
   }
   return place;
 }
 
-int CountFoldersWithoutFiles(const TCallbackData& data) {
+int CountFoldersWithoutFiles(const TTrunkState& trunk) {
   // Every folder on the way to a file holds one.
   std::unordered_set<std::string> holding;
-  for (int i = 0; i < data.AddedPaths.Count(); ++i) {
-    const std::string& path = data.AddedPaths.At(i);
+  for (int i = 0; i < trunk.AddedPaths.Count(); ++i) {
+    const std::string& path = trunk.AddedPaths.At(i);
     if (path.ends_with('/')) continue;
     const std::string folded = platform::UpperCase(path);
     for (std::size_t slash = folded.find('/'); slash != std::string::npos;
@@ -221,8 +223,8 @@ int CountFoldersWithoutFiles(const TCallbackData& data) {
   }
   int count = 0;
   std::unordered_set<std::string> seen;
-  for (int i = 0; i < data.AddedPaths.Count(); ++i) {
-    const std::string& path = data.AddedPaths.At(i);
+  for (int i = 0; i < trunk.AddedPaths.Count(); ++i) {
+    const std::string& path = trunk.AddedPaths.At(i);
     if (!path.ends_with('/')) continue;
     const std::string folded = platform::UpperCase(path);
     if (holding.count(folded) == 0 && seen.insert(folded).second) ++count;

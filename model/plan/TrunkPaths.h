@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/run/TCallbackData.h"
+#include "model/base/RunContext.h"
+#include "model/plan/TrunkState.h"
 
 // The top folder of every path below; a path of a folder ends in "/", a node path does not.
 inline constexpr std::string_view kTrunkFolder = "trunk";
@@ -32,12 +33,12 @@ struct TFolderChain {
   // of parent links), which then begins at the trunk itself; "" otherwise.
   std::string Cut;
 };
-TFolderChain FolderChainOf(const TCallbackData& data, std::uint32_t folderId);
+TFolderChain FolderChainOf(TTrunkView data, std::uint32_t folderId);
 
 // The path ("trunk/.../") that a folder's files get by the rule alone (or the move that
 // MovedFolders names for it), before any letter case is
 // folded or any name is renamed; writes and logs nothing.
-std::string PlannedFolderPath(const TCallbackData& data, std::uint32_t folderId);
+std::string PlannedFolderPath(TTrunkView data, std::uint32_t folderId);
 
 // Called with the node path of each folder that the trunk does not hold yet, outermost first,
 // before it counts as added: a writer writes its node there.
@@ -46,7 +47,7 @@ using TFolderAdded = std::function<void(const std::string& nodePath)>;
 // The path ("trunk/.../") of a folder's files as the conversion has it, adding the folders
 // that are not added yet through `added`. A folder that differs only in letter case from one
 // already added is that folder; one that meets a file is renamed (logged at level 0).
-std::string AddFolderPath(TCallbackData& data, std::uint32_t folderId, const TFolderAdded& added);
+std::string AddFolderPath(TTrunkParts data, std::uint32_t folderId, const TFolderAdded& added);
 
 // The node of a file named `nodeName` (a check-out product's name) in the folder at `dirPath`.
 struct TFileNodePlace {
@@ -61,13 +62,13 @@ struct TFileNodePlace {
 
 // Where that node would go now, deciding nothing: a continued dump asks it before it knows
 // whether the node is kept.
-TFileNodePlace FindFileNodePlace(const TCallbackData& data, const std::string& dirPath,
+TFileNodePlace FindFileNodePlace(TTrunkView data, const std::string& dirPath,
                                  const std::string& nodeName);
 
 // Where that node goes, the path counted as added. A name that meets a folder is renamed, and
 // a name made safe is said, at level 0.
-TFileNodePlace PlaceFileNode(TCallbackData& data, const std::string& dirPath,
+TFileNodePlace PlaceFileNode(TTrunkParts data, const std::string& dirPath,
                              const std::string& nodeName);
 
 // The folders added that hold no file, neither in them nor below them.
-int CountFoldersWithoutFiles(const TCallbackData& data);
+int CountFoldersWithoutFiles(const TTrunkState& trunk);

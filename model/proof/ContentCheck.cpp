@@ -4,13 +4,12 @@
 #include "model/plan/Plan.h"
 #include "model/plan/TrunkPaths.h"
 #include "model/records/Ordering.h"
-#include "model/run/TCallbackData.h"
 
 namespace {
 
-std::string RevisionText(const TCallbackData& data, const TTCFileRevisionRecord& revision,
+std::string RevisionText(TTrunkView data, const TTCFileRevisionRecord& revision,
                          const TTCFileRecord& file) {
-  return TCPathOfFile(data, file) + " revision " + revision.Name + " (ID " +
+  return TCPathOfFile(data.Records, data.Roots, file) + " revision " + revision.Name + " (ID " +
          std::to_string(revision.ID) + ")";
 }
 
@@ -45,30 +44,31 @@ const char* RevisionOutcomeText(TRevisionOutcome outcome) {
   return "";
 }
 
-std::string TCPathOfFile(const TCallbackData& data, const TTCFileRecord& file) {
+std::string TCPathOfFile(const TLoadedRecords& records, const TRootList& roots,
+                         const TTCFileRecord& file) {
   std::string folderPath;
-  if (const TTCFolderRecord* folder = FindFolderByID(data.Folders, file.ParentID)) {
+  if (const TTCFolderRecord* folder = FindFolderByID(records.Folders, file.ParentID)) {
     folderPath = folder->TCPath;
   } else {
     // A root is not among the folders the client lists below it: its display text stands in.
-    for (std::size_t i = 0; i < data.RootIDs.size() && i < data.RootTexts.size(); ++i) {
-      if (data.RootIDs[i] == file.ParentID) folderPath = data.RootTexts[i];
+    for (std::size_t i = 0; i < roots.RootIDs.size() && i < roots.RootTexts.size(); ++i) {
+      if (roots.RootIDs[i] == file.ParentID) folderPath = roots.RootTexts[i];
     }
   }
   if (folderPath.empty()) return file.Name;
   return folderPath + (folderPath.ends_with('/') ? "" : "/") + file.Name;
 }
 
-void TContentCheck::Plan(const TCallbackData& data, const TConversionPlan& plan) {
+void TContentCheck::Plan(const TLoadedRecords& records, const TConversionPlan& plan) {
   if (!audit_) return;
-  results_.reserve(data.FileRevisions.size());
+  results_.reserve(records.FileRevisions.size());
   for (const TPlannedRevision& planned : plan.Revisions()) {
     if (planned.IsTag()) {
       tags_[planned.Label] = {planned.TagName, planned.Number, planned.CopyFrom};
       continue;
     }
     for (int i = planned.First; i <= planned.Last; ++i) {
-      results_[data.FileRevisions[static_cast<std::size_t>(i)].get()].Holder = planned.Number;
+      results_[records.FileRevisions[static_cast<std::size_t>(i)].get()].Holder = planned.Number;
     }
   }
 }
@@ -133,7 +133,7 @@ void TContentCheck::Kept(const TTCFileRevisionRecord& revision, const std::strin
   result->Outcome = TRevisionOutcome::Written;
 }
 
-void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revision,
+void TContentCheck::Taken(TTrunkView data, const TTCFileRevisionRecord& revision,
                           const TTCFileRecord& file, const TTakenProduct& taken) {
   const std::uint32_t crc = taken.Crc.Value();
   if (TRevisionResult* result = Result(revision)) {
@@ -156,7 +156,7 @@ void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revi
   ++checked_;
   const auto reportedSize = static_cast<std::uint32_t>(revision.OriginalSize);
   if (taken.Size != reportedSize) {
-    Mismatch(data, revision,
+    Mismatch(data.Run, revision,
              "The check-out of " + RevisionText(data, revision, file) + " holds " +
                  std::to_string(taken.Size) + " bytes where the client reports " +
                  std::to_string(reportedSize),
@@ -172,7 +172,7 @@ void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revi
       // The client's CRC is a CRC-32 after all: what was held back differs indeed.
       crc_ = TCrcCheck::On;
       for (const THeldBack& held : heldBack_) {
-        Mismatch(data, *held.Revision, held.Line, TRevisionOutcome::CrcMismatch);
+        Mismatch(data.Run, *held.Revision, held.Line, TRevisionOutcome::CrcMismatch);
       }
       heldBack_.clear();
       return;
@@ -183,14 +183,14 @@ void TContentCheck::Taken(TCallbackData& data, const TTCFileRevisionRecord& revi
                            " has the CRC-32 " + CrcText(crc) + " where the client reports " +
                            CrcText(reportedCrc);
   if (crc_ == TCrcCheck::On) {
-    Mismatch(data, revision, line, TRevisionOutcome::CrcMismatch);
+    Mismatch(data.Run, revision, line, TRevisionOutcome::CrcMismatch);
     return;
   }
   heldBack_.push_back({&revision, line});
   if (sampled_ < kCrcSample) return;
   crc_ = TCrcCheck::Off;
   heldBack_.clear();
-  LogLine(data, 0,
+  LogLine(data.Run, 0,
           "The client's CRC is not a CRC-32 of the content: it differs for each of the first " +
               std::to_string(kCrcSample) +
               " check-outs, whose sizes agree; only sizes are checked from now on");

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "model/forms/StoredForms.h"
+#include "model/plan/TrunkState.h"
+#include "model/records/LoadedRecords.h"
 #include "model/records/Records.h"
+#include "model/records/RootList.h"
 #include "model/sums/Crc32.h"
 
 class TConversionPlan;
-struct TCallbackData;
 struct TRunContext;
 
 // What a writer tells of the file itself of a check-out while it takes it: the path it wrote
@@ -48,7 +50,8 @@ std::string CrcText(std::uint32_t crc);
 
 // "$/Shop/src/main.c": the Team Coherence path of a file, by its folder's TCPath (of a file
 // directly in a root, by the root's display text).
-std::string TCPathOfFile(const TCallbackData& data, const TTCFileRecord& file);
+std::string TCPathOfFile(const TLoadedRecords& records, const TRootList& roots,
+                         const TTCFileRecord& file);
 
 struct TRevisionResult {
   std::string OutputPath;
@@ -70,10 +73,6 @@ struct TPlannedTag {
   bool Earlier = false;
 };
 
-// What the check-outs showed of the client's CRC: a CRC-32 of the content, another kind of
-// sum, or not yet known.
-enum class TClientCrc : std::uint8_t { Unknown, Crc32, Other };
-
 class TContentCheck {
  public:
   // How many check-outs whose size agrees decide whether the client's CRC is a CRC-32 of the
@@ -88,7 +87,7 @@ class TContentCheck {
   bool WantsProducts() const { return verify_ || audit_; }
 
   // Where each file revision and label of the plan is to go.
-  void Plan(const TCallbackData& data, const TConversionPlan& plan);
+  void Plan(const TLoadedRecords& records, const TConversionPlan& plan);
   // A label whose tag the continued conversion wrote: its tag, for the audit.
   void PlanEarlier(const TTCLabelRecord& label, const TPlannedTag& tag);
 
@@ -99,7 +98,7 @@ class TContentCheck {
 
   // The file itself of a check-out, as the writer took it: with --verify its size and CRC-32
   // are held against the client's, and a difference is a level-0 line.
-  void Taken(TCallbackData& data, const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
+  void Taken(TTrunkView data, const TTCFileRevisionRecord& revision, const TTCFileRecord& file,
              const TTakenProduct& taken);
   // A check-out that failed, or left no file of its name.
   void Note(const TTCFileRevisionRecord& revision, TRevisionOutcome outcome);

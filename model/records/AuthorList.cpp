@@ -43,15 +43,15 @@ std::string Quoted(const std::string& name) {
 
 }  // namespace
 
-std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data) {
+std::vector<TAuthorEntry> CollectAuthors(const TLoadedRecords& records, const TMappings& mappings) {
   std::map<std::string, TAuthorEntry> byUser;
-  for (const auto& revision : data.FileRevisions) {
+  for (const auto& revision : records.FileRevisions) {
     auto [it, added] = byUser.try_emplace(revision->Author);
     TAuthorEntry& entry = it->second;
     if (added) {
       entry.User = revision->Author;
-      entry.Mapped = AuthorForUser(*data.Mappings, revision->Author);
-      entry.Zone = AuthorZoneForUser(*data.Mappings, revision->Author);
+      entry.Mapped = AuthorForUser(mappings, revision->Author);
+      entry.Zone = AuthorZoneForUser(mappings, revision->Author);
       entry.First = entry.Last = revision->Timestamp;
       entry.Zoned = revision->Zoned;
       entry.FirstUtc = entry.LastUtc = revision->Instant.UtcSeconds;

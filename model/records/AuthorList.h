@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/base/Mappings.h"
-#include "model/run/TCallbackData.h"
+#include "model/records/LoadedRecords.h"
 #include "model/time/PackedTime.h"
 
 struct TAuthorEntry {
@@ -24,7 +24,7 @@ struct TAuthorEntry {
 };
 
 // One entry per user of FileRevisions, sorted by user name (bytewise).
-std::vector<TAuthorEntry> CollectAuthors(const TCallbackData& data);
+std::vector<TAuthorEntry> CollectAuthors(const TLoadedRecords& records, const TMappings& mappings);
 
 // True when an author map line can name `user`: a line's name ends at its first "=" and the
 // line at a line break, and a NUL ends the whole text.

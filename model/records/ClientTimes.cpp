@@ -32,7 +32,7 @@ struct TOddHours {
 
 // Counts a time of a repeated or skipped hour and names it at level 2.
 template <typename Describe>
-void NoteOddHour(const TCallbackData& data, const TTimeZone& zone, TPackedTime time,
+void NoteOddHour(const TRunContext& data, const TTimeZone& zone, TPackedTime time,
                  const TZonedTime& instant, TOddHours& odd, Describe&& describe) {
   if (instant.Kind == TLocalTimeKind::Normal) return;
   const bool repeated = instant.Kind == TLocalTimeKind::Repeated;
@@ -61,41 +61,41 @@ std::string UtcText(const Record& record) {
 
 }  // namespace
 
-void ZoneClientTimes(TCallbackData& data) {
-  if (!data.Zones.Any()) return;
+void ZoneClientTimes(TLoadedRecords& records, const TRunContext& run) {
+  if (!run.Zones.Any()) return;
   const std::int64_t epochOfSeconds = EpochOfSeconds();
   TOddHours odd;
   // Users are few and revisions many: each user's zone is looked up once.
   const std::string* lastUser = nullptr;
   const TTimeZone* lastZone = nullptr;
-  for (const auto& revision : data.FileRevisions) {
+  for (const auto& revision : records.FileRevisions) {
     if (lastUser == nullptr || *lastUser != revision->Author) {
       lastUser = &revision->Author;
-      lastZone = &data.Zones.ForUser(revision->Author);
+      lastZone = &run.Zones.ForUser(revision->Author);
     }
     revision->Instant = ReadIn(*lastZone, revision->Timestamp, epochOfSeconds);
     revision->Zoned = true;
-    NoteOddHour(data, *lastZone, revision->Timestamp, revision->Instant, odd, [&] {
-      const TTCFileRecord* file = FindFileByID(data.Files, revision->ParentID);
+    NoteOddHour(run, *lastZone, revision->Timestamp, revision->Instant, odd, [&] {
+      const TTCFileRecord* file = FindFileByID(records.Files, revision->ParentID);
       return "File revision " + (file != nullptr ? file->Name + " " : std::string()) +
              revision->Name + " (ID " + std::to_string(revision->ID) + ") of " + revision->Author;
     });
   }
-  const TTimeZone& runZone = data.Zones.Run();
-  for (const auto& label : data.Labels) {
+  const TTimeZone& runZone = run.Zones.Run();
+  for (const auto& label : records.Labels) {
     label->Instant = ReadIn(runZone, label->Timestamp, epochOfSeconds);
     label->Zoned = true;
-    NoteOddHour(data, runZone, label->Timestamp, label->Instant, odd,
+    NoteOddHour(run, runZone, label->Timestamp, label->Instant, odd,
                 [&] { return "Label " + label->Name + " (ID " + std::to_string(label->ID) + ")"; });
   }
   if (odd.Repeated + odd.Skipped > 0) {
-    LogLine(data, 1,
+    LogLine(run, 1,
             Plural(odd.Repeated, "time falls", "times fall") +
                 " in an hour that the clocks repeat (each taken as its earlier instant) and " +
                 Plural(odd.Skipped, "in an hour", "in hours") +
                 " that they skip (each read under the offset before the change)");
   }
-  SortFileRevisions(data.FileRevisions);
+  SortFileRevisions(records.FileRevisions);
 }
 
 std::string SvnDateOf(const TTCFileRevisionRecord& revision) {

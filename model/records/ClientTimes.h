@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "model/run/TCallbackData.h"
+#include "model/base/RunContext.h"
+#include "model/records/LoadedRecords.h"
 
 // With zones, sets every file revision's and label's Instant, says at level 1 how many fall in
 // an hour that a change of the clocks repeats or skips (and each of them at level 2), and
 // orders the file revisions by their instants (Ordering.h). Without zones it does nothing:
 // the times are the digits as stored, in the client's order.
-void ZoneClientTimes(TCallbackData& data);
+void ZoneClientTimes(TLoadedRecords& records, const TRunContext& run);
 
 // The key that orders records by time: the instant once times are read in a zone, else the
 // packed value, which orders as the digits do.

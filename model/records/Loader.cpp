@@ -37,70 +37,71 @@ std::string LogTextNumber(std::int32_t value) { return NumberText(value); }
 std::string LogTextTime(std::int32_t value) { return NumberText(value); }
 std::string LogTextFlag(bool value) { return BooleanText(value); }
 
-TCallbackData& Context(void* data) { return *static_cast<TCallbackData*>(data); }
+TLoading& Context(void* data) { return *static_cast<TLoading*>(data); }
 
-void PumpMessages(TCallbackData& data) { data.host->ProcessMessages(); }
+void PumpMessages(const TLoading& data) { data.Run.host->ProcessMessages(); }
 
-std::string RootText(const TCallbackData& data, std::size_t index) {
-  return index < data.RootTexts.size() ? data.RootTexts[index] : std::string();
+std::string RootText(const TLoading& data, std::size_t index) {
+  return index < data.Roots.RootTexts.size() ? data.Roots.RootTexts[index] : std::string();
 }
 
-bool LoadFolders(TCallbackData& data) {
-  const std::size_t rootCount = data.RootIDs.size();
+bool LoadFolders(TLoading& data) {
+  const std::size_t rootCount = data.Roots.RootIDs.size();
   for (std::size_t i = 0; i < rootCount; ++i) {
-    const std::uint32_t root = data.RootIDs[i];
-    LogLine(data, 1, "Listing folders for " + RootText(data, i) + " (ID=" + IDText(root) + ")");
+    const std::uint32_t root = data.Roots.RootIDs[i];
+    LogLine(data.Run, 1, "Listing folders for " + RootText(data, i) + " (ID=" + IDText(root) + ")");
     const std::int32_t code = VcsEnumFolders(root, MyVcsEnumFoldersCallback, &data, true);
-    if (CheckTCResult(data, "VcsEnumFolders(): ", code)) return false;
+    if (CheckTCResult(data.Run, "VcsEnumFolders(): ", code)) return false;
     PumpMessages(data);
-    LogLine(data, 1, std::to_string(data.Folders.size()) + " Folders");
-    if (data.Aborted) return false;
+    LogLine(data.Run, 1, std::to_string(data.Records.Folders.size()) + " Folders");
+    if (data.Run.Aborted) return false;
   }
-  SortFolders(data.Folders);
+  SortFolders(data.Records.Folders);
   return true;
 }
 
-bool LoadFiles(TCallbackData& data) {
-  const std::size_t rootCount = data.RootIDs.size();
+bool LoadFiles(TLoading& data) {
+  const std::size_t rootCount = data.Roots.RootIDs.size();
   for (std::size_t i = 0; i < rootCount; ++i) {
-    const std::uint32_t root = data.RootIDs[i];
-    LogLine(data, 1, "Listing files for " + RootText(data, i) + " (ID=" + IDText(root) + ")");
+    const std::uint32_t root = data.Roots.RootIDs[i];
+    LogLine(data.Run, 1, "Listing files for " + RootText(data, i) + " (ID=" + IDText(root) + ")");
     const std::int32_t code = VcsEnumFiles(root, MyVcsEnumFilesCallback, &data, true);
-    if (CheckTCResult(data, "VcsEnumFiles(): ", code)) return false;
+    if (CheckTCResult(data.Run, "VcsEnumFiles(): ", code)) return false;
     // Only when no root holds a file is there nothing to convert.
-    if (data.Files.empty() && i + 1 == rootCount) {
-      LogLine(data, 0, "No files to convert");
+    if (data.Records.Files.empty() && i + 1 == rootCount) {
+      LogLine(data.Run, 0, "No files to convert");
       return false;
     }
-    LogLine(data, 1, std::to_string(data.Files.size()) + " Files");
+    LogLine(data.Run, 1, std::to_string(data.Records.Files.size()) + " Files");
   }
-  SortFiles(data.Files);
+  SortFiles(data.Records.Files);
   PumpMessages(data);
-  return !data.Aborted;
+  return !data.Run.Aborted;
 }
 
 // An abort reaches the client only through the callbacks' answers; the loop goes on for
 // as long as the calls succeed.
-bool LoadRevisions(TCallbackData& data) {
-  LogLine(data, 1, "Listing revisions...");
-  const std::size_t fileCount = data.Files.size();
+bool LoadRevisions(TLoading& data) {
+  LogLine(data.Run, 1, "Listing revisions...");
+  const std::size_t fileCount = data.Records.Files.size();
   for (std::size_t i = 0; i < fileCount; ++i) {
-    const std::size_t first = data.FileRevisions.size();
+    const std::size_t first = data.Records.FileRevisions.size();
     const std::int32_t code =
-        VcsEnumRevisions(data.Files[i]->ID, MyVcsEnumRevisionsCallback, &data);
-    if (CheckTCResult(data, "VcsEnumRevisions(): ", code)) return false;
+        VcsEnumRevisions(data.Records.Files[i]->ID, MyVcsEnumRevisionsCallback, &data);
+    if (CheckTCResult(data.Run, "VcsEnumRevisions(): ", code)) return false;
     // A file that overlapping roots hold twice is said once.
-    if (i == 0 || data.Files[i]->ID != data.Files[i - 1]->ID) {
-      LogRevisionsDatedBeforePredecessors(data, first, data.FileRevisions.size());
+    if (i == 0 || data.Records.Files[i]->ID != data.Records.Files[i - 1]->ID) {
+      LogRevisionsDatedBeforePredecessors(data.Records, data.Run, first,
+                                          data.Records.FileRevisions.size());
     }
   }
-  SortFileRevisions(data.FileRevisions);
-  LogLine(data, 1, std::to_string(data.FileRevisions.size()) + " Revisions");
+  SortFileRevisions(data.Records.FileRevisions);
+  LogLine(data.Run, 1, std::to_string(data.Records.FileRevisions.size()) + " Revisions");
   // The per-item lines are only built when they will be shown: at level 0 the loader
   // handles hundreds of thousands of items.
-  if (LogShows(data, 2)) {
-    for (const auto& revision : data.FileRevisions) {
-      LogLine(data, 2,
+  if (LogShows(data.Run, 2)) {
+    for (const auto& revision : data.Records.FileRevisions) {
+      LogLine(data.Run, 2,
               NumberText(revision->Timestamp.ClientValue()) + " " + revision->Name + " " +
                   revision->Author + " " + revision->Comments + " " + IDText(revision->ID) + " " +
                   NumberText(revision->VerCount) + " " + NumberText(revision->PromoCount));
@@ -109,22 +110,22 @@ bool LoadRevisions(TCallbackData& data) {
   return true;
 }
 
-bool LoadLabels(TCallbackData& data) {
+bool LoadLabels(TLoading& data) {
   const std::int32_t code = VcsEnumLabels(0, 0, 1, MyVcsEnumLabelsCallback, &data);
-  if (CheckTCResult(data, "VcsEnumLabels(): ", code)) return false;
-  LogLine(data, 1, std::to_string(data.Labels.size()) + " Labels");
+  if (CheckTCResult(data.Run, "VcsEnumLabels(): ", code)) return false;
+  LogLine(data.Run, 1, std::to_string(data.Records.Labels.size()) + " Labels");
   return true;
 }
 
 }  // namespace
 
-bool LoadTCData(TCallbackData& data) {
+bool LoadTCData(TLoading data) {
   if (!(LoadFolders(data) && LoadFiles(data) && LoadRevisions(data) && LoadLabels(data))) {
     return false;
   }
   ApplyRules(data);
   // What the rules left out needs no instant; the order by instants is of what remains.
-  ZoneClientTimes(data);
+  ZoneClientTimes(data.Records, data.Run);
   return true;
 }
 
@@ -134,15 +135,16 @@ bool LoadTCData(TCallbackData& data) {
   record->name = RecordValue##kind(name);
 
 // One level-2 line per field, in the client's order: `linePrefix(name)` and its value.
-#define VARNEL_LOG_FIELD(kind, name) LogLine(context, 2, linePrefix(#name) + LogText##kind(name));
+#define VARNEL_LOG_FIELD(kind, name) \
+  LogLine(context.Run, 2, linePrefix(#name) + LogText##kind(name));
 
 bool MyVcsEnumFoldersCallback(void* data TC_FOLDER_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
-  TCallbackData& context = Context(data);
+  TLoading& context = Context(data);
   auto record = std::make_unique<TTCFolderRecord>();
   TC_FOLDER_FIELDS(VARNEL_STORE_FIELD)
-  context.Folders.push_back(std::move(record));
+  context.Records.Folders.push_back(std::move(record));
 
-  if (LogShows(context, 2)) {
+  if (LogShows(context.Run, 2)) {
     const auto linePrefix = [](const char* name) {
       return "MyVcsEnumFoldersCallback(): " + std::string(name) + ": ";
     };
@@ -152,12 +154,12 @@ bool MyVcsEnumFoldersCallback(void* data TC_FOLDER_FIELDS(VARNEL_CALLBACK_PARAME
 }
 
 bool MyVcsEnumFilesCallback(void* data TC_FILE_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
-  TCallbackData& context = Context(data);
+  TLoading& context = Context(data);
   auto record = std::make_unique<TTCFileRecord>();
   TC_FILE_FIELDS(VARNEL_STORE_FIELD)
-  context.Files.push_back(std::move(record));
+  context.Records.Files.push_back(std::move(record));
 
-  if (LogShows(context, 2)) {
+  if (LogShows(context.Run, 2)) {
     const auto linePrefix = [](const char* name) {
       return "MyVcsEnumFilesCallback(): " + std::string(name) + ": ";
     };
@@ -167,17 +169,17 @@ bool MyVcsEnumFilesCallback(void* data TC_FILE_FIELDS(VARNEL_CALLBACK_PARAMETER)
 }
 
 bool MyVcsEnumRevisionsCallback(void* data TC_REVISION_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
-  TCallbackData& context = Context(data);
+  TLoading& context = Context(data);
   // Fixed before the pump: an abort requested there is answered by the next callback.
-  const bool goOn = !context.Aborted;
+  const bool goOn = !context.Run.Aborted;
 
   auto record = std::make_unique<TTCFileRevisionRecord>();
   TC_REVISION_FIELDS(VARNEL_STORE_FIELD)
-  context.FileRevisions.push_back(std::move(record));
+  context.Records.FileRevisions.push_back(std::move(record));
 
   PumpMessages(context);
 
-  if (LogShows(context, 2)) {
+  if (LogShows(context.Run, 2)) {
     const auto linePrefix = [](const char* name) {
       return "MyVcsEnumRevisionsCallback(): " + std::string(name) + ": ";
     };
@@ -187,17 +189,17 @@ bool MyVcsEnumRevisionsCallback(void* data TC_REVISION_FIELDS(VARNEL_CALLBACK_PA
 }
 
 bool MyVcsEnumLabelsCallback(void* data TC_LABEL_FIELDS(VARNEL_CALLBACK_PARAMETER)) {
-  TCallbackData& context = Context(data);
+  TLoading& context = Context(data);
   // Fixed before the pump: an abort requested there is answered by the next callback.
-  const bool goOn = !context.Aborted;
+  const bool goOn = !context.Run.Aborted;
   PumpMessages(context);
 
   auto record = std::make_unique<TTCLabelRecord>();
   TC_LABEL_FIELDS(VARNEL_STORE_FIELD)
   record->Written = false;
-  context.Labels.push_back(std::move(record));
+  context.Records.Labels.push_back(std::move(record));
 
-  if (LogShows(context, 2)) {
+  if (LogShows(context.Run, 2)) {
     // These texts are what users of the log know, misspelling and borrowed prefix included.
     const auto linePrefix = [](const char* name) {
       const std::string_view field(name);

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include "model/run/TCallbackData.h"
+#include "model/records/Loading.h"
 #include "tcclient/TCDirectIntf.h"
 
-// True when all four phases completed; the rules (data.Rules) are then applied
+// True when all four phases completed; the rules (Run.Rules) are then applied
 // (RuleSelection.h). Leaves what it loaded in the lists either way.
-bool LoadTCData(TCallbackData& data);
+bool LoadTCData(TLoading data);
 
 // The enumeration callbacks, one per record kind, taking the client's fields (TCAbi.h); `data`
-// is the TCallbackData.
+// is the TLoading.
 bool MyVcsEnumFoldersCallback(void* data TC_FOLDER_FIELDS(VARNEL_CALLBACK_PARAMETER));
 bool MyVcsEnumFilesCallback(void* data TC_FILE_FIELDS(VARNEL_CALLBACK_PARAMETER));
 bool MyVcsEnumRevisionsCallback(void* data TC_REVISION_FIELDS(VARNEL_CALLBACK_PARAMETER));

@@ -54,6 +54,10 @@ struct TTCFileRevisionRecord {
   bool Zoned = false;
 };
 
+// What the check-outs showed of the client's CRC: a CRC-32 of the content, another kind of
+// sum, or not yet known.
+enum class TClientCrc : std::uint8_t { Unknown, Crc32, Other };
+
 struct TTCLabelRecord {
   std::int32_t LabelType = 0;
   std::string Name;

@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "model/run/TCallbackData.h"
+#include "model/records/Loading.h"
 
 // The Team Coherence path of the folder that holds a file: the folder's TCPath, or for a root
 // (which the client does not list) the path of its folders' parent; where it has none, its
 // display text.
-std::string TCPathOfFolder(const TCallbackData& data, std::uint32_t folderId);
+std::string TCPathOfFolder(const TLoadedRecords& records, const TRootList& roots,
+                           std::uint32_t folderId);
 
-// Applies data.Rules (none: only forgets what an earlier loading left out). A move's target is
+// Applies Run.Rules (none: only forgets what an earlier loading left out). A move's target is
 // a path in the trunk as it stands: with Settings.RootFolders too, a moved file goes there and
 // not below its root's folder. Says at level 1 what the rules left out.
-void ApplyRules(TCallbackData& data);
+void ApplyRules(TLoading data);

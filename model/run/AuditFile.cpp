@@ -102,7 +102,7 @@ class TFilePaths {
   const std::string& Of(std::uint32_t fileId) {
     if (id_ != fileId) {
       const TTCFileRecord* file = FindFileByID(data_.Files, fileId);
-      path_ = file ? TCPathOfFile(data_, *file) : "";
+      path_ = file ? TCPathOfFile(data_, data_, *file) : "";
       id_ = fileId;
     }
     return path_;

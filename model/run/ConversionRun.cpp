@@ -16,6 +16,7 @@
 #include "model/run/CheckOut.h"
 #include "model/run/CheckOutPool.h"
 #include "model/run/ConversionState.h"
+#include "model/run/Planning.h"
 #include "model/run/RunOutput.h"
 #include "model/run/UpdateMoves.h"
 #include "platform/Files.h"

@@ -12,6 +12,7 @@
 #include "model/records/ClientTimes.h"
 #include "model/records/Ordering.h"
 #include "model/run/ConversionState.h"
+#include "model/run/Planning.h"
 
 namespace {
 

@@ -9,21 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "model/base/FormatNames.h"
 #include "model/base/RunContext.h"
 #include "model/proof/RunResult.h"
 #include "platform/Files.h"
-
-// What each output format is called: its name on the command line and in the state file, its
-// default output file, and the line that ends a run whose writing failed.
-struct TFormatNames {
-  TOutputFormat Format;
-  const char* Name;           // "svn", "git"
-  const char* DefaultOutput;  // "project.svndump"
-  const char* WritingFailed;  // "Writing SVN dump failed"
-};
-const TFormatNames& FormatNames(TOutputFormat format);
-// The format of that name; none for a name that is no format's.
-std::optional<TOutputFormat> FormatNamed(std::string_view name);
 
 // Before the loading: an output that the dump or stream cannot be written to (a folder), or,
 // continuing, that cannot be read back and cut (a pipe, a device) or that another program

@@ -7,21 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "model/plan/Plan.h"
 #include "model/run/TCallbackData.h"
 
 struct TConversionState;
-
-// One file to move: its node path in the trunk as converted ("trunk/..."), and where the trunk
-// puts it now, as planned (the run places it again when it writes the move, which may rename
-// it where it meets a folder).
-struct TPlannedMove {
-  std::uint32_t FileID = 0;
-  std::string From;
-  std::string To;
-  // It has no new check-in, or another file or folder takes its old path in this update: it
-  // moves in a revision of its own before anything new is written.
-  bool Alone = false;
-};
 
 // A move as written: the file's old node path and its new one.
 struct TMadeMove {

@@ -108,7 +108,7 @@ std::string WrittenFolderPath(const TCallbackData& data, std::uint32_t folderId)
 }
 
 std::string SettingsDifference(const TConversionState& state, const TCallbackData& data) {
-  return SettingsDifference(state, RunSettingsState(data));
+  return SettingsDifference(state, RunSettingsState(data, data));
 }
 
 std::string MappingDifference(const TConversionState& state, const TCallbackData& data) {
@@ -208,24 +208,6 @@ void RestoreTrunk(TCallbackData& data, const TConversionState& state) {
   for (const auto& [from, to] : state.Redirects) data.AddedPaths.Redirect(from, to);
 }
 
-std::int32_t StateGroupAt(const TConversionState& state, TPackedTime time) {
-  std::int32_t group = 0;
-  for (const TStateRevision& r : state.Revisions) {
-    if (r.Tag) continue;
-    if (group != 0 && r.Time > time) break;
-    group = r.Number;
-  }
-  return group;
-}
-
-std::vector<std::string> StateTagNames(const TConversionState& state, TTagNameKind kind) {
-  std::vector<std::string> names;
-  for (const TStateLabel& label : state.Labels) {
-    names.push_back(kind == TTagNameKind::Written ? label.WrittenName : label.TagName);
-  }
-  return names;
-}
-
 void PlanFromState(TCallbackData& data, const TConversionState& state,
                    const TConversionPlan& plan) {
   data.Check.StartFrom(state.ClientCrc);
@@ -276,8 +258,9 @@ void PlanFromState(TCallbackData& data, const TConversionState& state,
   }
   const TTCFileRecord* file = FindFileByID(data.Files, first.ParentID);
   LogLine(data, 1,
-          "The first new check-in, " + (file != nullptr ? TCPathOfFile(data, *file) + " " : "") +
-              "revision " + first.Name + " (ID " + Number(first.ID) + "), continues revision " +
+          "The first new check-in, " +
+              (file != nullptr ? TCPathOfFile(data, data, *file) + " " : "") + "revision " +
+              first.Name + " (ID " + Number(first.ID) + "), continues revision " +
               Number(StateGroupAt(state, last->Timestamp)) +
               " of the last conversion (same author and comment); it becomes revision " +
               Number(firstGroup->Number) +
@@ -287,9 +270,9 @@ void PlanFromState(TCallbackData& data, const TConversionState& state,
 bool RecordConversion(TConversionState& state, const TCallbackData& data,
                       const TConversionPlan& plan,
                       const std::map<std::int32_t, std::string>& writtenNames) {
-  const TConversionState settings = RunSettingsState(data);
+  const TConversionState settings = RunSettingsState(data, data);
   bool changed = !SettingsDifference(state, settings).empty() || plan.Count() > 0;
-  for (const TStateSetting& setting : StateSettings()) setting.Take(data, state);
+  for (const TStateSetting& setting : StateSettings()) setting.Take(data, data, state);
   if (std::vector<std::string> bySize(data.LfsBySize.begin(), data.LfsBySize.end());
       bySize != state.LfsBySize) {
     state.LfsBySize = std::move(bySize);

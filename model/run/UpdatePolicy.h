@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run/TCallbackData.h"
 #include "model/state/StateRecords.h"
 
 class TConversionPlan;
@@ -39,16 +40,6 @@ void RestoreTrunk(TCallbackData& data, const TConversionState& state);
 // where the run starts its CRC check; and, at level 1, a first new check-in that a full run
 // would have joined to the last converted revision, which an update cannot reopen.
 void PlanFromState(TCallbackData& data, const TConversionState& state, const TConversionPlan& plan);
-
-// The group whose trunk a label of `time` names, by the state's revisions: the last group
-// before the first later one that is newer than `time` (the first group for a label older
-// than every one).
-std::int32_t StateGroupAt(const TConversionState& state, TPackedTime time);
-
-// Which of a tag's names: the plan's, or the one the output holds (a Git ref name may differ).
-enum class TTagNameKind { Planned, Written };
-// The tag names the state's labels took, in the order written.
-std::vector<std::string> StateTagNames(const TConversionState& state, TTagNameKind kind);
 
 // Adds what the finished run wrote by `plan` to `state` (a run anew starts from an empty one):
 // the settings, revisions, paths, file revisions, labels, the mappings the revisions used and

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "model/base/RunContext.h"
 #include "model/forms/StoredForms.h"
-#include "model/run/TCallbackData.h"
+#include "model/records/Records.h"
+#include "model/time/PackedTime.h"
 
 struct TStateRevision {
   std::int32_t Number = 0;
@@ -97,6 +99,16 @@ struct TConversionState {
 
   bool operator==(const TConversionState&) const = default;
 };
+
+// The group whose trunk a label of `time` names, by the state's revisions: the last group
+// before the first later one that is newer than `time` (the first group for a label older
+// than every one).
+std::int32_t StateGroupAt(const TConversionState& state, TPackedTime time);
+
+// Which of a tag's names: the plan's, or the one the output holds (a Git ref name may differ).
+enum class TTagNameKind { Planned, Written };
+// The tag names the state's labels took, in the order written.
+std::vector<std::string> StateTagNames(const TConversionState& state, TTagNameKind kind);
 
 // Said at level 1 by an update that finds nothing to append.
 inline constexpr const char* kNothingNewText =

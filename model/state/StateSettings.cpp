@@ -6,9 +6,9 @@
 #include <optional>
 #include <set>
 
+#include "model/base/FormatNames.h"
 #include "model/base/QuotedText.h"
 #include "model/rules/Rules.h"
-#include "model/run/RunOutput.h"
 #include "platform/Text.h"
 
 namespace {
@@ -113,7 +113,9 @@ const std::array<TStateSetting, 11> kSettings = {{
        return "it was written for the roots " + IDList(was.RootIDs) + ", not " +
               IDList(now.RootIDs);
      },
-     [](const TCallbackData& data, TConversionState& s) { s.RootIDs = data.RootIDs; }},
+     [](const TRootList& roots, const TRunContext&, TConversionState& s) {
+       s.RootIDs = roots.RootIDs;
+     }},
     {"format",
      [](const TConversionState& s, TStateLines& line) { line.Text(FormatName(s.Format)); },
      [](TLineReader& line, TConversionState& s) {
@@ -127,7 +129,9 @@ const std::array<TStateSetting, 11> kSettings = {{
        return std::string("it was written for --format ") + FormatName(was.Format) + ", not " +
               FormatName(now.Format);
      },
-     [](const TCallbackData& data, TConversionState& s) { s.Format = data.Settings.Format; }},
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.Format = run.Settings.Format;
+     }},
     {"max-gap", [](const TConversionState& s, TStateLines& line) { line.Number(s.MaxGapSeconds); },
      [](TLineReader& line, TConversionState& s) { s.MaxGapSeconds = line.Int(); },
      [](const TConversionState& was, const TConversionState& now) {
@@ -135,8 +139,8 @@ const std::array<TStateSetting, 11> kSettings = {{
        return "it was written with --max-gap " + std::to_string(was.MaxGapSeconds) + ", not " +
               std::to_string(now.MaxGapSeconds) + " (0: none)";
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.MaxGapSeconds = data.Settings.MaxGapSeconds;
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.MaxGapSeconds = run.Settings.MaxGapSeconds;
      }},
     {"root-folders",
      [](const TConversionState& s, TStateLines& line) { line.Text(s.RootFolders ? "1" : "0"); },
@@ -146,8 +150,8 @@ const std::array<TStateSetting, 11> kSettings = {{
        return std::string("it was written ") + (was.RootFolders ? "with" : "without") +
               " --root-folders";
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.RootFolders = data.Settings.RootFolders;
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.RootFolders = run.Settings.RootFolders;
      }},
     // The whole text in one field, its line ends escaped; none without rules.
     {"rules", [](const TConversionState& s, TStateLines& line) { line.Text(s.Rules); },
@@ -155,8 +159,8 @@ const std::array<TStateSetting, 11> kSettings = {{
      [](const TConversionState& was, const TConversionState& now) {
        return RulesDifference(was.Rules, now.Rules);
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.Rules = data.Rules ? data.Rules->Text() : std::string();
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.Rules = run.Rules ? run.Rules->Text() : std::string();
      },
      [](const TConversionState& s) { return s.Rules.empty(); }},
     {"text-eol", [](const TConversionState&, TStateLines& line) { line.Text("1"); },
@@ -165,7 +169,9 @@ const std::array<TStateSetting, 11> kSettings = {{
        if (was.TextEol == now.TextEol) return std::string();
        return WithOrWithout(was.TextEol, "--text-eol");
      },
-     [](const TCallbackData& data, TConversionState& s) { s.TextEol = data.Settings.TextEol; },
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.TextEol = run.Settings.TextEol;
+     },
      [](const TConversionState& s) { return !s.TextEol; }},
     {"lfs-threshold",
      [](const TConversionState& s, TStateLines& line) {
@@ -179,8 +185,8 @@ const std::array<TStateSetting, 11> kSettings = {{
        return "it was written with --lfs-threshold " + std::to_string(was.LfsThreshold) + ", not " +
               std::to_string(now.LfsThreshold) + " (0: none)";
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.LfsThreshold = data.Settings.LfsThreshold;
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.LfsThreshold = run.Settings.LfsThreshold;
      },
      [](const TConversionState& s) { return s.LfsThreshold == 0; }},
     {"lfs",
@@ -204,8 +210,8 @@ const std::array<TStateSetting, 11> kSettings = {{
        return "it was written with the --lfs globs " + list(was.LfsPatterns) + ", not " +
               list(now.LfsPatterns);
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.LfsPatterns = data.Settings.LfsPatterns;
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.LfsPatterns = run.Settings.LfsPatterns;
      },
      [](const TConversionState& s) { return s.LfsPatterns.empty(); }},
     {"gitattributes",
@@ -214,8 +220,8 @@ const std::array<TStateSetting, 11> kSettings = {{
      [](const TConversionState& was, const TConversionState& now) {
        return TextDifference("--gitattributes", was.GitAttributesFile, now.GitAttributesFile);
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.GitAttributesFile = data.Settings.GitAttributesFile;
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.GitAttributesFile = run.Settings.GitAttributesFile;
      },
      [](const TConversionState& s) { return s.GitAttributesFile.empty(); }},
     {"gitignore", [](const TConversionState& s, TStateLines& line) { line.Text(s.GitIgnoreFile); },
@@ -223,8 +229,8 @@ const std::array<TStateSetting, 11> kSettings = {{
      [](const TConversionState& was, const TConversionState& now) {
        return TextDifference("--gitignore", was.GitIgnoreFile, now.GitIgnoreFile);
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.GitIgnoreFile = data.Settings.GitIgnoreFile;
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.GitIgnoreFile = run.Settings.GitIgnoreFile;
      },
      [](const TConversionState& s) { return s.GitIgnoreFile.empty(); }},
     // The zone, then each user's own as pairs of fields; no line for UTC and no users' zones,
@@ -247,9 +253,9 @@ const std::array<TStateSetting, 11> kSettings = {{
        }
        return AuthorZonesDifference(was.AuthorZones, now.AuthorZones);
      },
-     [](const TCallbackData& data, TConversionState& s) {
-       s.TimeZone = data.Zones.Run().Name();
-       s.AuthorZones = data.Zones.AuthorZoneNames();
+     [](const TRootList&, const TRunContext& run, TConversionState& s) {
+       s.TimeZone = run.Zones.Run().Name();
+       s.AuthorZones = run.Zones.AuthorZoneNames();
      },
      [](const TConversionState& s) { return s.TimeZone == "UTC" && s.AuthorZones.empty(); }},
 }};
@@ -265,9 +271,9 @@ const TStateSetting* FindStateSetting(std::string_view kind) {
   return nullptr;
 }
 
-TConversionState RunSettingsState(const TCallbackData& data) {
+TConversionState RunSettingsState(const TRootList& roots, const TRunContext& run) {
   TConversionState state;
-  for (const TStateSetting& setting : kSettings) setting.Take(data, state);
+  for (const TStateSetting& setting : kSettings) setting.Take(roots, run, state);
   return state;
 }
 

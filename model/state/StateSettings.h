@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/base/RunContext.h"
+#include "model/records/RootList.h"
 #include "model/state/StateLines.h"
 #include "model/state/StateRecords.h"
 
@@ -17,7 +19,7 @@ struct TStateSetting {
   // How `now` differs from `was` as the refusal of an update says it; "" when the same.
   std::string (*Difference)(const TConversionState& was, const TConversionState& now);
   // Copies the setting from this run's into a state.
-  void (*Take)(const TCallbackData& data, TConversionState& state);
+  void (*Take)(const TRootList& roots, const TRunContext& run, TConversionState& state);
   // True when the state's value has no line: a setting that states written before it lack,
   // at its default, leaves their bytes as they were. Null: always a line.
   bool (*Omitted)(const TConversionState& state) = nullptr;
@@ -29,6 +31,6 @@ std::span<const TStateSetting> StateSettings();
 const TStateSetting* FindStateSetting(std::string_view kind);
 
 // This run's settings, in a state that holds nothing else.
-TConversionState RunSettingsState(const TCallbackData& data);
+TConversionState RunSettingsState(const TRootList& roots, const TRunContext& run);
 // The first way in which `now`'s settings differ from `was`'s; "" for none.
 std::string SettingsDifference(const TConversionState& was, const TConversionState& now);

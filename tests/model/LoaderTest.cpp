@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/records/Ordering.h"
+#include "model/run/TCallbackData.h"
 #include "tests/model/StandInRepository.h"
 #include "tests/support/TestSupport.h"
 

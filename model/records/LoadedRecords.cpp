@@ -1,9 +1,4 @@
-#include "model/run/TCallbackData.h"
-
-NullHost& NullHost::Instance() {
-  static NullHost host;
-  return host;
-}
+#include "model/records/LoadedRecords.h"
 
 void TLoadedRecords::ClearRecords() {
   LeftOutLabels.clear();
