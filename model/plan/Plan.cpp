@@ -8,6 +8,7 @@
 #include "model/plan/Names.h"
 #include "model/records/ClientTimes.h"
 #include "model/records/Ordering.h"
+#include "model/state/StateRecords.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 #include "model/base/RunContext.h"
 #include "model/records/LoadedRecords.h"
-#include "model/state/StateRecords.h"
+#include "model/time/PackedTime.h"
+
+struct TConversionState;
 
 // One file to move: its node path in the trunk as converted ("trunk/..."), and where the trunk
 // puts it now, as planned (the run places it again when it writes the move, which may rename
