@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/AuthorList.h"
+#include "model/records/AuthorList.h"
 
 // Writes the authors as authormap.txt lines: to `fileName` as UTF-8 with a byte-order mark
 // (how the mapping files beside the executable are read best), or without a name to standard

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/Mappings.h"
+#include "model/base/Mappings.h"
 
 // Loads `fileName` from the executable's folder into `map`; a missing file leaves it empty.
 // A file that exists but cannot be read throws platform::FileError.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/RunOutput.h"
+#include "model/run/RunOutput.h"
 #include "platform/Process.h"
 
 namespace {

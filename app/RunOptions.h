@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/TCallbackData.h"
+#include "model/run/TCallbackData.h"
 
 // A root to add, in the order given: an ID, or the client's browse dialog.
 struct TRootChoice {

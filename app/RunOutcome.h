@@ -1,7 +1,7 @@
 // How a conversion run ended, and the outcome lines that say so in the log.
 #pragma once
 
-#include "model/RunOutput.h"
+#include "model/run/RunOutput.h"
 
 enum class TRunOutcome {
   None,           // no run has ended yet

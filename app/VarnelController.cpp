@@ -7,16 +7,16 @@
 #include "app/RunFiles.h"
 #include "app/WorkerMode.h"
 #include "fastimport/FastImport.h"
-#include "model/AuditFile.h"
-#include "model/ConversionState.h"
-#include "model/DryRun.h"
-#include "model/IntoRepository.h"
-#include "model/Loader.h"
-#include "model/QuotedText.h"
-#include "model/Rules.h"
-#include "model/RunLog.h"
-#include "model/RunOutput.h"
-#include "model/StateFileReading.h"
+#include "model/base/QuotedText.h"
+#include "model/base/RunLog.h"
+#include "model/records/Loader.h"
+#include "model/rules/Rules.h"
+#include "model/run/AuditFile.h"
+#include "model/run/ConversionState.h"
+#include "model/run/DryRun.h"
+#include "model/run/IntoRepository.h"
+#include "model/run/RunOutput.h"
+#include "model/state/StateFileReading.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/RunLock.h"
@@ -485,7 +485,7 @@ void VarnelController::Run(std::vector<TAuthorEntry>* authors, const AuthorListW
   } else if (LoadTCData(data_)) {
     if (authors != nullptr) {
       // Nothing is checked out: the authors are all in the loaded records.
-      *authors = CollectAuthors(data_);
+      *authors = CollectAuthors(data_, *data_.Mappings);
       for (const std::string& note : AuthorMapNotes(*authors)) LogLine(data_, 0, note);
       phases = TRunOutcome::Finished;
       if (write != nullptr) {

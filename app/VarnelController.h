@@ -12,11 +12,11 @@
 
 #include "app/RunOptions.h"
 #include "app/RunOutcome.h"
-#include "model/AuthorList.h"
-#include "model/Host.h"
-#include "model/Mappings.h"
-#include "model/Rules.h"
-#include "model/TCallbackData.h"
+#include "model/base/Host.h"
+#include "model/base/Mappings.h"
+#include "model/records/AuthorList.h"
+#include "model/rules/Rules.h"
+#include "model/run/TCallbackData.h"
 #include "platform/RunLock.h"
 
 struct TConversionState;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/ClientSession.h"
-#include "model/CheckOut.h"
+#include "model/run/CheckOut.h"
 #include "platform/ChildProcess.h"
 #include "platform/Process.h"
 #include "tcclient/TCDirectIntf.h"

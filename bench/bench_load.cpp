@@ -12,7 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "model/Loader.h"
+#include "model/records/Loader.h"
+#include "model/run/TCallbackData.h"
 #include "tcclient/TCDirectIntf.h"
 #include "tcclient/TCIntf.h"
 

@@ -1,6 +1,13 @@
 # The layers of the program and what each may see. A layer is a folder of the source tree
-# built as the static library varnel_<folder>; it sees its own folder and the layers it
-# names, nothing else.
+# built as the static library varnel_<folder> ("/" as "_": model/plan is varnel_model_plan);
+# it sees its own folder and the layers it names, nothing else. A layer may be cut into rooms,
+# sub-folders that are layers of their own (varnel_layer_rooms).
+
+# varnel_layer_name(<var> <folder>): the name of the folder's library, without varnel_.
+function(varnel_layer_name var folder)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${var} ${name} PARENT_SCOPE)
+endfunction()
 
 # varnel_layer(<folder> [SEES <layer>...]): the library, its include folder (holding only a
 # link to <folder>) and its links to the layers it sees. The links are private, so that what
@@ -8,14 +15,40 @@
 # through model); a program or test that uses a layer links it with varnel_sees().
 function(varnel_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "SEES")
-  add_library(varnel_${folder} STATIC)
-  target_include_directories(varnel_${folder} PUBLIC
-                             "$<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/layers/${folder}>")
-  varnel_include_links(${CMAKE_BINARY_DIR}/layers/${folder} ${folder})
+  varnel_layer_name(name ${folder})
+  add_library(varnel_${name} STATIC)
+  target_include_directories(varnel_${name} PUBLIC
+                             "$<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/layers/${name}>")
+  varnel_include_links(${CMAKE_BINARY_DIR}/layers/${name} ${folder})
   foreach(below IN LISTS LAYER_SEES)
-    target_link_libraries(varnel_${folder} PRIVATE varnel_${below})
+    varnel_layer_name(belowName ${below})
+    # Only a layer declared before it: so the layers, and the rooms of one, stay in one order
+    # without a cycle.
+    if(NOT TARGET varnel_${belowName})
+      message(FATAL_ERROR "${folder} sees ${below}, which is not declared before it")
+    endif()
+    target_link_libraries(varnel_${name} PRIVATE varnel_${belowName})
+  endforeach()
+  set_property(GLOBAL PROPERTY VARNEL_SEES_${name} ${LAYER_SEES})
+  varnel_folder_sees(${folder} ${folder} ${LAYER_SEES})
+endfunction()
+
+# varnel_layer_rooms(<folder> ROOMS <room>... SEES <layer>...): a layer cut into rooms, each
+# declared before as varnel_layer(<folder>/<room> ...), lowest first. varnel_<folder> gathers
+# them, so that a layer above links and sees the whole folder as one; the rooms' own rules
+# hold between them. SEES names the layers outside the folder that the rooms see.
+function(varnel_layer_rooms folder)
+  cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "ROOMS;SEES")
+  add_library(varnel_${folder} INTERFACE)
+  foreach(room IN LISTS LAYER_ROOMS)
+    varnel_layer_name(roomName ${folder}/${room})
+    if(NOT TARGET varnel_${roomName})
+      message(FATAL_ERROR "the room ${folder}/${room} is not declared before ${folder}")
+    endif()
+    target_link_libraries(varnel_${folder} INTERFACE varnel_${roomName})
   endforeach()
   set_property(GLOBAL PROPERTY VARNEL_SEES_${folder} ${LAYER_SEES})
+  # A source directly in the folder, in no room, sees the rooms and what they see.
   varnel_folder_sees(${folder} ${folder} ${LAYER_SEES})
 endfunction()
 
@@ -33,14 +66,17 @@ endfunction()
 # varnel_sees(<target> <PUBLIC|PRIVATE> <layer>): <target> links <layer> and every layer
 # that it sees, and so sees what that layer sees (the programs of a layer, tests, benchmarks).
 function(varnel_sees target scope layer)
-  get_property(below GLOBAL PROPERTY VARNEL_SEES_${layer})
-  foreach(name IN ITEMS ${layer} ${below})
+  varnel_layer_name(layerName ${layer})
+  get_property(below GLOBAL PROPERTY VARNEL_SEES_${layerName})
+  foreach(folder IN ITEMS ${layer} ${below})
+    varnel_layer_name(name ${folder})
     target_link_libraries(${target} ${scope} varnel_${name})
   endforeach()
 endfunction()
 
 # varnel_folder_sees(<folder> <allowed>...): what the sources of <folder> may include by
-# "<path>": the folders named, and single headers named by their path.
+# "<path>": the folders named (and what lies below them), and single headers named by their
+# path. A source belongs to the longest declared folder that holds it.
 function(varnel_folder_sees folder)
   set_property(GLOBAL APPEND PROPERTY VARNEL_CHECKED_FOLDERS ${folder})
   set_property(GLOBAL PROPERTY VARNEL_FOLDER_SEES_${folder} ${ARGN})

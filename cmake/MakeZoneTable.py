@@ -296,7 +296,7 @@ def main(argv):
 
     out = []
     out.append("// Made by cmake/MakeZoneTable.py from tzdata and CLDR's windowsZones.xml; do not edit.")
-    out.append('#include "model/ZoneTable.h"')
+    out.append('#include "model/time/ZoneTable.h"')
     out.append("")
     out.append("namespace zone_table {")
     out.append("")

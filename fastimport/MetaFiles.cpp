@@ -1,6 +1,6 @@
 #include "fastimport/MetaFiles.h"
 
-#include "model/GitAttributes.h"
+#include "model/forms/GitAttributes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/RunContext.h"
-#include "model/StoredForms.h"
+#include "model/base/RunContext.h"
+#include "model/forms/StoredForms.h"
 
 inline constexpr const char* kGitAttributesName = ".gitattributes";
 inline constexpr const char* kGitIgnoreName = ".gitignore";

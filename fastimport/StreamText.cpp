@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "model/GitAttributes.h"
-#include "model/RevisionText.h"
-#include "model/ZonedTimeText.h"
+#include "model/forms/GitAttributes.h"
+#include "model/forms/RevisionText.h"
+#include "model/time/ZonedTimeText.h"
 #include "platform/Process.h"
 
 std::string GitRefName(const std::string& name) {

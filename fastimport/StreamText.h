@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "model/Names.h"
-#include "model/PackedTime.h"
-#include "model/TimeZone.h"
+#include "model/plan/Names.h"
+#include "model/time/PackedTime.h"
+#include "model/time/TimeZone.h"
 
 // `name` made a valid last part of a ref name (git check-ref-format): control characters,
 // space, "~", "^", ":", "?", "*", "[", "\" and "/" become "_"; so do the second "." of "..",

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "model/Digests.h"
+#include "model/sums/Digests.h"
 #include "platform/Worker.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <optional>
 #include <string>
 
-#include "model/ContentCheck.h"
-#include "model/ConversionRun.h"
-#include "model/ConversionState.h"
-#include "model/RunLog.h"
-#include "model/RunOutput.h"
+#include "model/base/RunLog.h"
+#include "model/proof/ContentCheck.h"
+#include "model/run/ConversionRun.h"
+#include "model/run/ConversionState.h"
+#include "model/run/RunOutput.h"
 #include "platform/Files.h"
 #include "svndump/DumpReader.h"
 #include "svndump/DumpRecords.h"

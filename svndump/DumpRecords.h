@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/TrunkPaths.h"
+#include "model/plan/TrunkPaths.h"
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 

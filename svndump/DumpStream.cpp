@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/Crc32.h"
+#include "model/sums/Crc32.h"
 #include "platform/Files.h"
 #include "svndump/BackgroundDigests.h"
 #include "svndump/KeptComparison.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/PackedTime.h"
-#include "model/RevisionText.h"
+#include "model/forms/RevisionText.h"
+#include "model/time/PackedTime.h"
 #include "svndump/DumpStream.h"
 
 // Writes the UTF-8 bytes of `text` (the system's texts are UTF-8 already).
@@ -27,5 +27,5 @@ class TSVNPropertyRecord {
 };
 
 // "yyyy-mm-ddThh:nn:ss.0Z" from a packed date and time (the log's line ends are the plan's:
-// model/RevisionText.h). Throws InvalidDateError for a field out of range.
+// model/forms/RevisionText.h). Throws InvalidDateError for a field out of range.
 std::string FormatSvnDate(TPackedTime timestamp);

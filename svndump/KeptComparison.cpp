@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/Crc32.h"
+#include "model/sums/Crc32.h"
 
 namespace {
 

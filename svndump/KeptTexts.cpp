@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "model/CheckOut.h"
-#include "model/Crc32.h"
-#include "model/RunLog.h"
+#include "model/base/RunLog.h"
+#include "model/run/CheckOut.h"
+#include "model/sums/Crc32.h"
 #include "platform/Files.h"
 #include "svndump/DumpRecords.h"
 

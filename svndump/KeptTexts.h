@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/TCallbackData.h"
+#include "model/run/TCallbackData.h"
 #include "platform/Files.h"
 #include "svndump/KeptComparison.h"
 

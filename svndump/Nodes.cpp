@@ -4,12 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include "model/ContentCheck.h"
-#include "model/Digests.h"
-#include "model/Mappings.h"
-#include "model/RunLog.h"
-#include "model/StoredForms.h"
-#include "model/TrunkPaths.h"
+#include "model/base/Mappings.h"
+#include "model/base/RunLog.h"
+#include "model/forms/StoredForms.h"
+#include "model/plan/TrunkPaths.h"
+#include "model/proof/ContentCheck.h"
+#include "model/sums/Digests.h"
 #include "platform/BufferedOutput.h"
 #include "platform/Files.h"
 #include "svndump/KeptComparison.h"

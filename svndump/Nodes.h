@@ -1,12 +1,12 @@
 // Node records of the trunk side: directory nodes and file nodes, at the places the plan gives
-// them (model/TrunkPaths.h).
+// them (model/plan/TrunkPaths.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "model/OutputWriter.h"
-#include "model/TCallbackData.h"
+#include "model/run/OutputWriter.h"
+#include "model/run/TCallbackData.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"

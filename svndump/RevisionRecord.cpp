@@ -1,8 +1,8 @@
 #include <string>
 
-#include "model/ClientTimes.h"
-#include "model/Mappings.h"
-#include "model/RunLog.h"
+#include "model/base/Mappings.h"
+#include "model/base/RunLog.h"
+#include "model/records/ClientTimes.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpText.h"
 #include "svndump/Revisions.h"

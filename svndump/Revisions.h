@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/TCallbackData.h"
+#include "model/run/TCallbackData.h"
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "model/ClientTimes.h"
-#include "model/RunLog.h"
+#include "model/base/RunLog.h"
+#include "model/records/ClientTimes.h"
 #include "svndump/DumpRecords.h"
 #include "svndump/DumpStream.h"
 #include "svndump/DumpText.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/TimeZone.h"
+#include "model/time/TimeZone.h"
 
 enum class TOptionControlKind {
   Edit,    // a label (the caption and a colon) and an edit box; an empty box is the default

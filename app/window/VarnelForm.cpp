@@ -14,8 +14,8 @@
 #include "app/window/Dialogs.h"
 #include "app/window/Dpi.h"
 #include "app/window/WinText.h"
-#include "model/AuthorList.h"
-#include "model/RunLog.h"
+#include "model/base/RunLog.h"
+#include "model/records/AuthorList.h"
 #include "platform/Files.h"
 
 namespace {

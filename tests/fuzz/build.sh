@@ -18,10 +18,10 @@ PLATFORM=(platform/Files.cpp platform/Process.cpp platform/Text.cpp platform/Tex
           platform/Library_posix.cpp platform/Processor.cpp platform/Console_posix.cpp
           platform/WriteQueue.cpp platform/Worker_posix.cpp)
 declare -A SOURCES=(
-  [mapping]="tests/fuzz/fuzz_mapping.cpp model/Mappings.cpp"
+  [mapping]="tests/fuzz/fuzz_mapping.cpp model/base/Mappings.cpp"
   [client_text]="tests/fuzz/fuzz_client_text.cpp tcclient/TCVcsUtils.cpp"
   [tcsim_repository]="tests/fuzz/fuzz_tcsim_repository.cpp tcsim/Repository.cpp tcsim/JsonTree.cpp tcsim/DosTime.cpp"
-  [dump_reader]="tests/fuzz/fuzz_dump_reader.cpp svndump/DumpReader.cpp svndump/KeptComparison.cpp model/Crc32.cpp"
+  [dump_reader]="tests/fuzz/fuzz_dump_reader.cpp svndump/DumpReader.cpp svndump/KeptComparison.cpp model/sums/Crc32.cpp"
 )
 
 mkdir -p "$OUT"

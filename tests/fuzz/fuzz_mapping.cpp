@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Mappings.h"
+#include "model/base/Mappings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MappingList map;

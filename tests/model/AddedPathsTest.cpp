@@ -1,8 +1,8 @@
-#include "model/AddedPaths.h"
+#include "model/plan/AddedPaths.h"
 
 #include <gtest/gtest.h>
 
-#include "model/TCallbackData.h"
+#include "model/run/TCallbackData.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/AuthorList.h"
-#include "model/TCallbackData.h"
+#include "model/records/AuthorList.h"
+#include "model/run/TCallbackData.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(AuthorSummary, DatesFrom2044OnComeAfterEarlierOnes) {
     revision->Timestamp = TPackedTime(time);
     data.FileRevisions.push_back(std::move(revision));
   }
-  const auto lines = AuthorSummaryLines(CollectAuthors(data));
+  const auto lines = AuthorSummaryLines(CollectAuthors(data, *data.Mappings));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "1 user, 2 file revisions, 2010-01-01 00:00:00 to 2050-06-01 00:00:00");
   EXPECT_EQ(lines[1], "  dev: 2 file revisions, 2010-01-01 00:00:00 to 2050-06-01 00:00:00");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckOut.h"
+#include "model/run/CheckOut.h"
 #include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/CheckOutWire.h"
+#include "model/run/CheckOutWire.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/ClientTimes.h"
+#include "model/records/ClientTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Plan.h"
+#include "model/plan/Plan.h"
+#include "model/run/TCallbackData.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void AddRevision(TCallbackData& data, std::uint32_t file, std::uint32_t id, TPac
 // The plan's revisions: the group's first revision ID, or 0 for a tag.
 std::vector<std::uint32_t> Planned(const TCallbackData& data) {
   std::vector<std::uint32_t> planned;
-  const TConversionPlan plan(data);
+  const TConversionPlan plan(data, data);
   for (const TPlannedRevision& r : plan.Revisions()) {
     planned.push_back(r.IsTag() ? 0 : data.FileRevisions[static_cast<std::size_t>(r.First)]->ID);
   }
@@ -73,7 +74,7 @@ TEST(ClientTimesTest, ZonesOrderAndPlaceByTheInstants) {
     AddRevision(data, 11, 101, At(2010, 1, 10, 20, 0), "bob", "b");
     data.Labels.push_back(std::make_unique<TTCLabelRecord>());
     data.Labels.back()->Timestamp = At(2010, 1, 10, 12, 0);
-    ZoneClientTimes(data);
+    ZoneClientTimes(data, data);
     if (!zoned) {
       EXPECT_FALSE(data.FileRevisions[0]->Zoned);
       EXPECT_EQ(SvnDateOf(*data.FileRevisions[0]), "2010-01-10T10:00:00.0Z");
@@ -98,7 +99,7 @@ TEST(ClientTimesTest, TheMaxGapIsTheTimeBetweenTheInstants) {
     ASSERT_EQ(data.Zones.Resolve(zone, TMappings::None()), "");
     AddRevision(data, 10, 100, At(2009, 3, 29, 1, 59, 58), "ann", "c");
     AddRevision(data, 11, 101, At(2009, 3, 29, 3, 0, 0), "ann", "c");
-    ZoneClientTimes(data);
+    ZoneClientTimes(data, data);
     const std::size_t groups = std::string(zone).empty() ? 2 : 1;
     EXPECT_EQ(Planned(data).size(), groups) << zone;
   }
@@ -110,7 +111,7 @@ TEST(ClientTimesTest, AnInvalidTimeStillOrdersAndFailsWhenWritten) {
   ASSERT_EQ(data.Zones.Resolve("Europe/Berlin", TMappings::None()), "");
   AddRevision(data, 10, 100, At(2010, 2, 30, 12, 0), "ann", "a");  // 30 February
   AddRevision(data, 10, 101, At(2010, 2, 1, 12, 0), "ann", "b");
-  ZoneClientTimes(data);
+  ZoneClientTimes(data, data);
   EXPECT_EQ(data.FileRevisions[0]->ID, 101u);
   EXPECT_THROW(SvnDateOf(*data.FileRevisions[1]), InvalidDateError);
   EXPECT_EQ(UtcTextOf(*data.FileRevisions[1]), "");

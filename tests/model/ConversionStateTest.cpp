@@ -1,14 +1,14 @@
-#include "model/ConversionState.h"
-#include "model/Rules.h"
+#include "model/rules/Rules.h"
+#include "model/run/ConversionState.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <utility>
 
-#include "model/Crc32.h"
-#include "model/QuotedText.h"
-#include "model/StateSettings.h"
+#include "model/base/QuotedText.h"
+#include "model/state/StateSettings.h"
+#include "model/sums/Crc32.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -208,7 +208,7 @@ TEST(ConversionStateTest, EachSettingThatDiffersIsNamed) {
     change(other);
     EXPECT_EQ(SettingsDifference(state, other), said);
     // What this run would record reads back as it.
-    TConversionState recorded = RunSettingsState(other);
+    TConversionState recorded = RunSettingsState(other, other);
     EXPECT_EQ(ReadStateSettings(StateText(recorded)), recorded) << said;
   }
 }
@@ -249,14 +249,15 @@ TEST(ConversionStateTest, RulesThatDifferAreNamedByTheirFirstLine) {
 // The zone and the zones the author map gives are one line, left out without any, so that a
 // state of a run without zones keeps its bytes; an update with other zones is refused.
 TEST(ConversionStateTest, TheZonesAreRecordedAndAnotherIsNamed) {
-  EXPECT_EQ(StateText(RunSettingsState(TCallbackData())).find("time-zone"), std::string::npos);
+  EXPECT_EQ(StateText(RunSettingsState(TRootList(), TRunContext())).find("time-zone"),
+            std::string::npos);
 
   const auto settings = [](const char* zone, const char* authorMap) {
     TMappings mappings;
     mappings.Authors.LoadFromBytes(authorMap);
     TCallbackData data;
     EXPECT_EQ(data.Zones.Resolve(zone, mappings), "") << authorMap;
-    return RunSettingsState(data);
+    return RunSettingsState(data, data);
   };
   const char* const kMap = "ann=Ann <ann@example.com>\tAmerica/New_York\nbob=Bob\ncarl=c\tCET\n";
   const TConversionState recorded = settings("Europe/Berlin", kMap);

@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "model/Crc32.h"
-#include "model/Digests.h"
+#include "model/sums/Crc32.h"
+#include "model/sums/Digests.h"
 
 namespace {
 

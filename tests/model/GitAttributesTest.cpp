@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/GitAttributes.h"
+#include "model/forms/GitAttributes.h"
 #include "tests/model/GitCommand.h"
 #include "tests/support/TestSupport.h"
 

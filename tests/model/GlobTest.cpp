@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/Glob.h"
+#include "model/rules/Glob.h"
 #include "platform/Text.h"
 
 namespace {

@@ -1,5 +1,6 @@
-#include "model/Grouping.h"
-#include "model/Plan.h"
+#include "model/plan/Grouping.h"
+#include "model/plan/Plan.h"
+#include "model/run/TCallbackData.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ std::vector<std::vector<std::uint32_t>> Groups(const std::vector<Entry>& entries
   }
   // The plan that every writer follows makes the groups, not a copy of its loop.
   std::vector<std::vector<std::uint32_t>> groups;
-  const TConversionPlan plan(data);
+  const TConversionPlan plan(data, data);
   for (const TPlannedRevision& planned : plan.Revisions()) {
     if (planned.IsTag()) continue;
     groups.emplace_back();

@@ -3,9 +3,9 @@
 #include <random>
 #include <string>
 
-#include "model/Crc32.h"
-#include "model/Digests.h"
-#include "model/LfsObjects.h"
+#include "model/forms/LfsObjects.h"
+#include "model/sums/Crc32.h"
+#include "model/sums/Digests.h"
 #include "platform/Files.h"
 #include "tests/model/GitCommand.h"
 #include "tests/support/TestSupport.h"

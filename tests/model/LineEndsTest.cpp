@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/LineEnds.h"
+#include "model/forms/LineEnds.h"
 #include "tests/model/GitCommand.h"
 #include "tests/support/TestSupport.h"
 

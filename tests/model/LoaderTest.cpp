@@ -1,11 +1,12 @@
-#include "model/Loader.h"
+#include "model/records/Loader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "model/Ordering.h"
+#include "model/records/Ordering.h"
+#include "model/run/TCallbackData.h"
 #include "tests/model/StandInRepository.h"
 #include "tests/support/TestSupport.h"
 

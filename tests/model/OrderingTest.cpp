@@ -1,4 +1,4 @@
-#include "model/Ordering.h"
+#include "model/records/Ordering.h"
 
 #include <gtest/gtest.h>
 

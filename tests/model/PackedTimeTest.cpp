@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "model/PackedTime.h"
+#include "model/time/PackedTime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/Plan.h"
+#include "model/plan/Plan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/StateRecords.h"
-#include "model/TrunkPaths.h"
+#include "model/plan/TrunkPaths.h"
+#include "model/run/TCallbackData.h"
+#include "model/state/StateRecords.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::vector<std::string> PlanLines(const std::vector<CheckIn>& checkIns,
   }
   std::vector<std::string> lines;
   std::int32_t expectedNumber = 0;
-  const TConversionPlan plan(data);
+  const TConversionPlan plan(data, data);
   for (const TPlannedRevision& r : plan.Revisions()) {
     EXPECT_EQ(r.Number, ++expectedNumber) << "numbers run on without a gap";
     if (r.IsTag()) {
@@ -129,7 +130,7 @@ TEST(PlanTest, AnUpdatesMovesGoFirstOrWithTheFilesFirstNewCheckIn) {
   state.LastNumber = 5;
   state.LastGroup = 4;
   state.Revisions = {{4, false, TPackedTime(40)}, {5, true, TPackedTime(42)}};
-  const TConversionPlan plan(data, &state,
+  const TConversionPlan plan(data, data, &state,
                              {{.FileID = 7, .From = "trunk/a.c", .To = "trunk/b.c", .Alone = true},
                               {.FileID = 101, .From = "trunk/c.c", .To = "trunk/d/c.c"}});
 

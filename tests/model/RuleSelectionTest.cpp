@@ -1,4 +1,4 @@
-#include "model/RuleSelection.h"
+#include "model/records/RuleSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "model/Ordering.h"
-#include "model/Plan.h"
-#include "model/Rules.h"
-#include "model/TrunkPaths.h"
+#include "model/plan/Plan.h"
+#include "model/plan/TrunkPaths.h"
+#include "model/records/Ordering.h"
+#include "model/rules/Rules.h"
+#include "model/run/Planning.h"
 
 namespace {
 
@@ -63,15 +64,15 @@ struct Repository {
 
 TEST(RuleSelectionTest, ARootsPathIsItsFoldersParentsOrElseItsText) {
   Repository repo;
-  EXPECT_EQ(TCPathOfFolder(repo.data, 1), "$/Shop");
-  EXPECT_EQ(TCPathOfFolder(repo.data, 11), "$/Shop/src");
-  EXPECT_EQ(TCPathOfFolder(repo.data, 2), "2");
+  EXPECT_EQ(TCPathOfFolder(repo.data, repo.data, 1), "$/Shop");
+  EXPECT_EQ(TCPathOfFolder(repo.data, repo.data, 11), "$/Shop/src");
+  EXPECT_EQ(TCPathOfFolder(repo.data, repo.data, 2), "2");
   // A root that is the top itself, known through a project below it.
   repo.Folder(3, 0, "Tools", "$/Tools");
   repo.Folder(31, 3, "util", "$/Tools/util/");
   SortFolders(repo.data.Folders);
-  EXPECT_EQ(TCPathOfFolder(repo.data, 0), "$/");
-  EXPECT_EQ(TCPathOfFolder(repo.data, 3), "$/Tools");
+  EXPECT_EQ(TCPathOfFolder(repo.data, repo.data, 0), "$/");
+  EXPECT_EQ(TCPathOfFolder(repo.data, repo.data, 3), "$/Tools");
 }
 
 // Where each file goes under each rules text, "-" for left out: moves of folders, of a root's

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "model/Rules.h"
+#include "model/rules/Rules.h"
 #include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "model/RunLog.h"
+#include "model/base/RunLog.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "model/Digests.h"
+#include "model/sums/Digests.h"
 
 namespace {
 

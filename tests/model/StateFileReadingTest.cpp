@@ -1,4 +1,4 @@
-#include "model/StateFileReading.h"
+#include "model/state/StateFileReading.h"
 
 #include <gtest/gtest.h>
 

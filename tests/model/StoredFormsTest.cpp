@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "model/Crc32.h"
-#include "model/Digests.h"
-#include "model/LfsObjects.h"
-#include "model/RunContext.h"
-#include "model/StoredForms.h"
+#include "model/base/RunContext.h"
+#include "model/forms/LfsObjects.h"
+#include "model/forms/StoredForms.h"
+#include "model/sums/Crc32.h"
+#include "model/sums/Digests.h"
 #include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 

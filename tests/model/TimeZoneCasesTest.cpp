@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/TimeZone.h"
+#include "model/time/TimeZone.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "model/TimeZone.h"
-#include "model/ZonedTimeText.h"
+#include "model/time/TimeZone.h"
+#include "model/time/ZonedTimeText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Host.h"
+#include "model/base/Host.h"
 
 namespace testing_support {
 

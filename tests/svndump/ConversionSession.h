@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Loader.h"
-#include "model/Mappings.h"
-#include "model/TCallbackData.h"
+#include "model/base/Mappings.h"
+#include "model/records/Loader.h"
+#include "model/run/TCallbackData.h"
 #include "platform/Files.h"
 #include "svndump/Revisions.h"
 #include "tcclient/TCDirectIntf.h"

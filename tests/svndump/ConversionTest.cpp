@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Mappings.h"
+#include "model/base/Mappings.h"
 #include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 #include "tests/svndump/ConversionSession.h"

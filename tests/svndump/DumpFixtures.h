@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "model/TCallbackData.h"
+#include "model/run/TCallbackData.h"
 
 namespace svndump_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Digests.h"
+#include "model/sums/Digests.h"
 #include "platform/Files.h"
 #include "svndump/DumpStream.h"
 #include "tests/support/TestSupport.h"

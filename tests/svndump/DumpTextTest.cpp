@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/CheckOut.h"
-#include "model/Names.h"
+#include "model/plan/Names.h"
+#include "model/run/CheckOut.h"
 #include "svndump/DumpText.h"
 #include "svndump/Nodes.h"
 #include "tests/svndump/DumpFixtures.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Mappings.h"
-#include "model/TrunkPaths.h"
+#include "model/base/Mappings.h"
+#include "model/plan/TrunkPaths.h"
 #include "platform/Files.h"
 #include "svndump/Nodes.h"
 #include "tests/support/TestSupport.h"

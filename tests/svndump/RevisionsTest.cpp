@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "model/CheckOut.h"
+#include "model/run/CheckOut.h"
 #include "platform/Files.h"
 #include "svndump/Revisions.h"
 #include "tests/support/TestSupport.h"

@@ -1,8 +1,0 @@
-// A conversion's state (--state, --update): its records (StateRecords.h), its text and file
-// (StateText.h), and what an update does with it (UpdatePolicy.h).
-#pragma once
-
-#include "model/StateRecords.h"
-#include "model/StateText.h"
-#include "model/UpdatePolicy.h"
-
