@@ -1,9 +1,42 @@
 // What the child process services of both systems share.
 #include "platform/ChildProcess.h"
 
+#include <stdexcept>
 #include <utility>
 
+#include "platform/ChildProcessCommon.h"
+
 namespace platform {
+
+OutputFile ChildCommon::TakeInput() {
+  if (!input) {
+    throw std::logic_error("ChildProcess::TakeInput() after the input was taken or closed");
+  }
+  OutputFile taken = std::move(*input);
+  input.reset();
+  return taken;
+}
+
+bool ChildCommon::Write(const std::string& data) {
+  if (!input) return false;
+  try {
+    input->Write(data.data(), data.size());
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+void ChildCommon::CloseInput() {
+  if (!input) return;
+  OutputFile closing = std::move(*input);
+  input.reset();
+  try {
+    closing.Close();
+  } catch (const FileError&) {
+    // The child has gone; how it ended says why.
+  }
+}
 
 std::string ChildExit::Describe() const {
   if (signal != 0) return "killed by signal " + std::to_string(signal);

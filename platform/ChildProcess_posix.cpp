@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/ChildProcess.h"
+#include "platform/ChildProcessCommon.h"
 #include "platform/Worker.h"
 
 extern char** environ;
@@ -139,14 +140,11 @@ ChildExit ExitOf(int status) {
 
 }  // namespace
 
-struct ChildProcess::State {
-  std::string program;
-  bool lines = false;
+struct ChildProcess::State : ChildCommon {
   pid_t pid = -1;
-  std::optional<OutputFile> input;  // until taken or closed
-  Descriptor answers;               // lines: the child's standard output
-  std::string buffered;             // lines: read past the last line taken
-  std::optional<Capture> output;    // kept: its standard output and error
+  Descriptor answers;             // lines: the child's standard output
+  std::string buffered;           // lines: read past the last line taken
+  std::optional<Capture> output;  // kept: its standard output and error
   std::optional<Capture> errors;
   bool waited = false;
   ChildExit exit;
@@ -162,17 +160,6 @@ struct ChildProcess::State {
 
   void Start(const std::vector<std::string>& arguments, const PipeTuning& tuning,
              std::size_t keptBytes);
-
-  void CloseInput() {
-    if (!input) return;
-    OutputFile closing = std::move(*input);
-    input.reset();
-    try {
-      closing.Close();
-    } catch (const FileError&) {
-      // The child has gone; how it ended says why.
-    }
-  }
 
   // Once it has ended, what it wrote is read to the end too.
   void Ended(int status) {
@@ -295,25 +282,10 @@ ChildProcess::~ChildProcess() = default;
 ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
 ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
-OutputFile ChildProcess::TakeInput() {
-  if (!state_->input) {
-    throw std::logic_error("ChildProcess::TakeInput() after the input was taken or closed");
-  }
-  OutputFile taken = std::move(*state_->input);
-  state_->input.reset();
-  return taken;
-}
+OutputFile ChildProcess::TakeInput() { return state_->TakeInput(); }
 ChildExit ChildProcess::Wait() { return state_->WaitForEnd(); }
 
-bool ChildProcess::Write(const std::string& data) {
-  if (!state_->input) return false;
-  try {
-    state_->input->Write(data.data(), data.size());
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
-}
+bool ChildProcess::Write(const std::string& data) { return state_->Write(data); }
 
 bool ChildProcess::ReadLine(std::string& line) {
   const int fd = state_->answers.Get();

@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include "platform/ChildProcess.h"
+#include "platform/ChildProcessCommon.h"
 #include "platform/Process.h"
 #include "platform/Win32.h"
 #include "platform/Worker.h"
@@ -98,14 +99,11 @@ bool WriteAll(HANDLE handle, const std::string& data) {
 
 }  // namespace
 
-struct ChildProcess::State {
-  std::string program;
-  bool lines = false;
+struct ChildProcess::State : ChildCommon {
   Handle process;
-  std::optional<OutputFile> input;  // until taken or closed
-  Handle answers;                   // lines: the child's standard output
-  std::string buffered;             // lines: read past the last line taken
-  std::optional<Capture> output;    // kept: its standard output and error
+  Handle answers;                 // lines: the child's standard output
+  std::string buffered;           // lines: read past the last line taken
+  std::optional<Capture> output;  // kept: its standard output and error
   std::optional<Capture> errors;
   bool waited = false;
   ChildExit exit;
@@ -121,17 +119,6 @@ struct ChildProcess::State {
 
   void Start(const std::vector<std::string>& arguments, const PipeTuning& tuning,
              std::size_t keptBytes);
-
-  void CloseInput() {
-    if (!input) return;
-    OutputFile closing = std::move(*input);
-    input.reset();
-    try {
-      closing.Close();
-    } catch (const FileError&) {
-      // The child has gone; how it ended says why.
-    }
-  }
 
   // True once the child has ended, waiting up to `milliseconds` for it.
   bool WaitFor(int milliseconds) {
@@ -253,25 +240,10 @@ ChildProcess::~ChildProcess() = default;
 ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
 ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
-OutputFile ChildProcess::TakeInput() {
-  if (!state_->input) {
-    throw std::logic_error("ChildProcess::TakeInput() after the input was taken or closed");
-  }
-  OutputFile taken = std::move(*state_->input);
-  state_->input.reset();
-  return taken;
-}
+OutputFile ChildProcess::TakeInput() { return state_->TakeInput(); }
 ChildExit ChildProcess::Wait() { return state_->WaitForEnd(); }
 
-bool ChildProcess::Write(const std::string& data) {
-  if (!state_->input) return false;
-  try {
-    state_->input->Write(data.data(), data.size());
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
-}
+bool ChildProcess::Write(const std::string& data) { return state_->Write(data); }
 
 bool ChildProcess::ReadLine(std::string& line) {
   const HANDLE handle = state_->answers.Get();

@@ -29,7 +29,7 @@ class TConversionRun {
                  TCheckOutArea* area, TCheckOutPool* pool, TStoredForms& forms)
       : data_(data), writer_(writer), plan_(plan), area_(area), pool_(pool), forms_(forms) {
     // With one session, a check-out goes to one folder while the products taken from the
-    // other are deleted beside it: deleting costs as much as a fifth of a small check-out.
+    // other are deleted beside it: deleting is the dearest call of a small check-out.
     if (area_ != nullptr && pool_ == nullptr) {
       spare_.emplace(data, *area_);
       area_->DeleteBeside();
